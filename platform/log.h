@@ -1,0 +1,48 @@
+#pragma once
+// The engine log: plain single lines with a level, written to stderr and kept in a capture that
+// tests read.
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace rs {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+
+    void write(LogLevel level, std::string text);
+    template <class... A>
+    void info(fmt::format_string<A...> f, A&&... a) { write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+    template <class... A>
+    void warning(fmt::format_string<A...> f, A&&... a) {
+        write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A>
+    void error(fmt::format_string<A...> f, A&&... a) {
+        write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    }
+
+    // Lines are echoed to stderr unless quiet (tests keep their output readable).
+    void setEcho(bool echo) { echo_ = echo; }
+    void setMinimumEchoLevel(LogLevel level) { minEcho_ = level; }
+    const std::vector<Line>& lines() const { return lines_; }
+    bool contains(const std::string& fragment) const;
+    size_t count(LogLevel level) const;
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    bool echo_ = true;
+    LogLevel minEcho_ = LogLevel::Info;
+};
+
+const char* toString(LogLevel level);
+
+}  // namespace rs
