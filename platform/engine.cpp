@@ -52,6 +52,9 @@ void Engine::setLayerName(int layer, const std::string& name) {
 
 void Engine::frame(float dt) {
     if (dt < 0) dt = 0;
+    // frameCount is the number of the frame being run (1 for the first) and, between frames,
+    // of the last one run.
+    ++time_.frameCount_;
     std::vector<InputEvent> events = input_.takeQueued();
     if (tape_) tape_->process(time_.frameCount_, dt, events);
 
@@ -99,7 +102,6 @@ void Engine::frame(float dt) {
     sweep();
     scenes_->processPendingLoad();
     sweep();
-    ++time_.frameCount_;
 }
 
 void Engine::tick(int phase) {

@@ -13,6 +13,7 @@ struct TestEngineOptions {
     bool loadProject = true;     // build list, input map, layers
     bool installModules = true;  // physics, rendering, ... (null backends)
     std::string dataDir;         // empty: settings in memory
+    std::string contentDir;      // empty: the project's content folder
     uint64_t seed = 1;
 };
 
