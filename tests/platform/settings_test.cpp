@@ -121,8 +121,9 @@ TEST(Settings, KilledWhileSavingNeverLosesAFlushedValue) {
         ASSERT_TRUE(s.open(dir, &log));
         EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u) << "round " << round << ": the file was damaged";
         EXPECT_GE(s.getInt("counter", 0), last) << "round " << round;
-        if (int counter = s.getInt("counter", 0); counter > 0)  // killed before its first save: no file yet
+        if (int counter = s.getInt("counter", 0); counter > 0) {  // killed before its first save: no file yet
             EXPECT_EQ(s.getString("padding").size(), 2000 + std::to_string(counter).size());
+        }
     }
 }
 
