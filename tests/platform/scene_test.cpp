@@ -44,6 +44,18 @@ RS_COMPONENT(Designer, "TestDesigner") {
     t.field("numbers", &Designer::numbers);
 }
 
+class Waves : public rs::DataAsset {
+public:
+    int waves = 1;
+    rs::Ref<rs::Entity> enemy;
+    rs::Ref<Waves> next;
+};
+RS_ASSET(Waves, "TestWaves") {
+    t.field("waves", &Waves::waves);
+    t.field("enemy", &Waves::enemy);
+    t.field("next", &Waves::next);
+}
+
 void write(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
@@ -71,6 +83,9 @@ std::string makeContent() {
                 {"template": "soldier", "name": "Right", "position": [1, 0, 0],
                  "overrides": {"Hand/Gun#TestDesigner": {"count": 9}, "Hand": {"active": false}}}]
         })");
+        write(content + "/assets/first.json", R"({"type": "TestWaves", "waves": 3, "enemy": "template:soldier", "next": "asset:second"})");
+        write(content + "/assets/second.json", R"({"type": "TestWaves", "waves": 5})");
+        write(content + "/assets/broken.json", R"({"type": "TestWaves", "enemy": "Level/Door"})");
         write(content + "/templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
     }
     return content;
@@ -216,6 +231,25 @@ TEST_F(SceneTest, FilesByNameAndIndexLastRequestWinsAndPersistentEntitiesSurvive
     e.frame(0.01f);
     EXPECT_TRUE(e.log().contains("scene load failed"));
     EXPECT_EQ(e.scenes().activeName(), "Two");
+}
+
+TEST_F(SceneTest, DataAssetsAreSharedAndCheckTheirReferences) {
+    te.loadScene(R"({"entities": [{"name": "Setup", "components": [{"type": "TestDesigner", "peer": null}]}]})");
+    auto* first = e.scenes().assetAs<Waves>("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->waves, 3);
+    EXPECT_EQ(first->next->waves, 5);
+    EXPECT_EQ(first->enemy->name(), "Soldier");
+    EXPECT_EQ(&e.scenes().asset("first"), first) << "one shared instance";
+    te.loadScene(R"({"entities": []})", "Other");
+    EXPECT_EQ(e.scenes().assetAs<Waves>("first"), first) << "assets outlive scene loads";
+    try {
+        e.scenes().asset("broken");
+        ADD_FAILURE() << "an asset referencing a scene entity must not load";
+    } catch (const rs::DataError& err) {
+        EXPECT_NE(std::string(err.what()).find("broken.json: enemy: a data asset cannot reference"), std::string::npos)
+            << err.what();
+    }
 }
 
 TEST_F(SceneTest, FindByNameTagAndType) {

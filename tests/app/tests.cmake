@@ -1,0 +1,3 @@
+# Command-line checks of the game executable.
+add_test(NAME rotorsiege_cli COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_test.sh $<TARGET_FILE:rotorsiege>)
+set_tests_properties(rotorsiege_cli PROPERTIES TIMEOUT 120)
