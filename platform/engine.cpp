@@ -285,18 +285,21 @@ Entity& Engine::createEntity(const std::string& name, Entity* parent) {
 }
 
 Entity& Engine::instantiate(const Entity& original, Entity* parent) {
-    ClonedTree tree = cloneTree(*this, original, false);
-    tree.root->name_ = cloneName(original.name_);
-    Entity* root = tree.root;
-    for (auto& node : tree.nodes) {
-        Entity* n = node.get();
-        adoptEntity(std::move(node), n == root ? parent : nullptr);
-    }
-    refreshActivation(*root);
-    return *root;
+    Entity& root = adoptCopy(original, parent);
+    refreshActivation(root);
+    return root;
 }
 
 Entity& Engine::instantiate(const Entity& original, const Vec3& position, const Quat& rotation, Entity* parent) {
+    Entity& root = adoptCopy(original, parent);
+    // Posed before it goes live, so its awake and onEnable already see the final pose.
+    root.transform_.setPosition(position);
+    root.transform_.setRotation(rotation);
+    refreshActivation(root);
+    return root;
+}
+
+Entity& Engine::adoptCopy(const Entity& original, Entity* parent) {
     ClonedTree tree = cloneTree(*this, original, false);
     tree.root->name_ = cloneName(original.name_);
     Entity* root = tree.root;
@@ -304,9 +307,6 @@ Entity& Engine::instantiate(const Entity& original, const Vec3& position, const 
         Entity* n = node.get();
         adoptEntity(std::move(node), n == root ? parent : nullptr);
     }
-    root->transform_.setPosition(position);
-    root->transform_.setRotation(rotation);
-    refreshActivation(*root);
     return *root;
 }
 

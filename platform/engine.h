@@ -169,6 +169,7 @@ private:
         std::type_index type;
         std::unique_ptr<EngineModule> module;
     };
+    Entity& adoptCopy(const Entity& original, Entity* parent);
     void goLive(Component& c);
     void goDormant(Component& c);
     void addTick(Component& c);

@@ -275,34 +275,18 @@ float Input::getAxis(const std::string& name) const {
     return best;
 }
 
-bool Input::getButton(const std::string& name) const {
+bool Input::anyKeyOf(const std::string& name, const std::bitset<static_cast<size_t>(Key::Count)>& keys) const {
     auto it = axes_.find(name);
     if (it == axes_.end()) return false;
     for (const AxisBinding& b : it->second)
-        if (b.kind == AxisBinding::Keys &&
-            (getKey(b.positive) || getKey(b.altPositive) || getKey(b.negative) || getKey(b.altNegative)))
+        if (b.kind == AxisBinding::Keys && (keys[index(b.positive)] || keys[index(b.altPositive)] ||
+                                            keys[index(b.negative)] || keys[index(b.altNegative)]))
             return true;
     return false;
 }
 
-bool Input::getButtonDown(const std::string& name) const {
-    auto it = axes_.find(name);
-    if (it == axes_.end()) return false;
-    for (const AxisBinding& b : it->second)
-        if (b.kind == AxisBinding::Keys && (getKeyDown(b.positive) || getKeyDown(b.altPositive) ||
-                                            getKeyDown(b.negative) || getKeyDown(b.altNegative)))
-            return true;
-    return false;
-}
-
-bool Input::getButtonUp(const std::string& name) const {
-    auto it = axes_.find(name);
-    if (it == axes_.end()) return false;
-    for (const AxisBinding& b : it->second)
-        if (b.kind == AxisBinding::Keys && (getKeyUp(b.positive) || getKeyUp(b.altPositive) ||
-                                            getKeyUp(b.negative) || getKeyUp(b.altNegative)))
-            return true;
-    return false;
-}
+bool Input::getButton(const std::string& name) const { return anyKeyOf(name, held_); }
+bool Input::getButtonDown(const std::string& name) const { return anyKeyOf(name, pressed_); }
+bool Input::getButtonUp(const std::string& name) const { return anyKeyOf(name, released_); }
 
 }  // namespace rs

@@ -133,6 +133,7 @@ private:
         return i > 0 && i < static_cast<int>(Key::Count) ? static_cast<size_t>(i) : 0;
     }
     float rawOf(const AxisBinding& b) const;
+    bool anyKeyOf(const std::string& name, const std::bitset<static_cast<size_t>(Key::Count)>& keys) const;
     void apply(const InputEvent& e);
 
     std::map<std::string, std::vector<AxisBinding>> axes_;
