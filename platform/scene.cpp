@@ -365,6 +365,9 @@ bool SceneManager::commit(const std::string& name, const Json& scene, const std:
     std::vector<std::unique_ptr<Entity>> nodes = loader->take();
 
     engine_.unloadSceneEntities();
+    // A scene change is a natural save point: what the old scene stored is written now, so a
+    // crash in the next scene loses nothing.
+    engine_.settings().flush();
     for (auto& n : nodes) engine_.adoptEntity(std::move(n), nullptr);
     environment_ = scene.value("environment", Json::object());
     activeName_ = name;
