@@ -70,7 +70,7 @@ RS_COMPONENT(Text, "Text") {
 RS_COMPONENT(Image, "Image") {
     t.base<Graphic>();
     t.field("sprite", &Image::sprite);
-    t.field("type", &Image::type);
+    t.field("imageType", &Image::type);
     t.field("fillAmount", &Image::fillAmount);
     t.field("fillMethod", &Image::fillMethod);
     t.field("fillOrigin", &Image::fillOrigin);
