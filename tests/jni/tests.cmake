@@ -25,3 +25,7 @@ if(TARGET rs_jni)
 else()
   message(STATUS "jni_bridge_tests not built: no JDK found")
 endif()
+if(TARGET jni_bridge_tests AND ROTORSIEGE_SANITIZE)
+  set_tests_properties(jni_bridge_tests PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+endif()

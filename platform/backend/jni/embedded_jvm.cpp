@@ -18,9 +18,10 @@ struct Jvm {
     std::string partial;  // the JVM prints in pieces: collect up to each line break
     std::vector<std::string> lines;
 };
+// Never destroyed: JVM threads may still print while the process exits.
 Jvm& jvm() {
-    static Jvm j;
-    return j;
+    static Jvm* j = new Jvm;
+    return *j;
 }
 
 // Any thread of the JVM may print.

@@ -119,9 +119,10 @@ struct ProxyTable {
         }
     }
 };
+// Never destroyed: JVM threads (the finalizer) may still release proxies while the process exits.
 ProxyTable& proxies() {
-    static ProxyTable table;
-    return table;
+    static ProxyTable* table = new ProxyTable;
+    return *table;
 }
 
 std::string toUtf8(JNIEnv* env, jstring s, const std::string& what, bool* ok) {
