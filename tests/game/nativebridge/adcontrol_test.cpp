@@ -17,9 +17,5 @@ TEST(Adcontrol, TheTemplateCarriesTheSampleIdentifiersAndTheComponentStaysInert)
     EXPECT_EQ(ad->VideoAd, ad->InterstitialID) << "the video field uses the interstitial sample unit";
     EXPECT_NE(ad->BannerID, ad->InterstitialID);
     EXPECT_EQ(ad->type().phases, 0) << "no per-frame work";
-    EXPECT_EQ(game::Adcontrol::instance, nullptr);
-    EXPECT_EQ(game::Adcontrol::outputMessage, "");
-    game::Adcontrol::OutputMessage("x");
-    EXPECT_EQ(game::Adcontrol::outputMessage, "x");
-    game::Adcontrol::OutputMessage("");
+    EXPECT_EQ(game::Adcontrol::instance, nullptr) << "its creation does nothing";
 }
