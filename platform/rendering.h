@@ -532,6 +532,11 @@ using RenderBackendFactory = std::unique_ptr<RenderBackend> (*)(Engine&, std::st
 void registerGpuRenderBackend(RenderBackendFactory factory);
 std::unique_ptr<RenderBackend> makeNullRenderBackend();
 
+// Reads a PNG (or another format the image loader knows) as RGBA rows, top row first. False with
+// a reason. Screenshots are checked with it.
+bool readImageFile(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
+                   std::string* error);
+
 // ---- the module -----------------------------------------------------------------------------
 
 class RenderSystem : public EngineModule {

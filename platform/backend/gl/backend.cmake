@@ -4,5 +4,6 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 target_sources(rs_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gl_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_image.cpp)
 target_link_libraries(rs_platform PUBLIC PkgConfig::EPOXY PkgConfig::STB)

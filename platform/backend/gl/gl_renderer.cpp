@@ -516,6 +516,9 @@ bool GlRenderer::readFrame(int& width, int& height, std::vector<unsigned char>& 
     width = width_, height = height_;
     std::vector<unsigned char> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    // Some drivers (llvmpipe behind EGL pbuffers) hand back tiles still being drawn unless the
+    // queue is drained first.
+    glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     rgba.resize(rows.size());
