@@ -1,0 +1,18 @@
+#pragma once
+// One floor of a tower: builds the floor's navigation surface at level start and wakes the
+// floor's enemies two seconds later.
+#include "platform/component.h"
+
+namespace game {
+
+class FloorManager : public rs::Component {
+public:
+    rs::Ref<rs::Entity> Enemies;  // the floor's enemy group, inactive until woken
+
+    void start() override;
+
+private:
+    rs::Routine SpawnEnemies();
+};
+
+}  // namespace game
