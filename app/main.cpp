@@ -139,7 +139,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<rs::Window> window;
     if (!o.headless) {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        bool offscreen = driver && std::string(driver) == "offscreen";  // renders without a display
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !offscreen) {
             engine.log().info("no display: running headless");
         } else {
             rs::WindowOptions wo;

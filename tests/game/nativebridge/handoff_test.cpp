@@ -11,6 +11,7 @@
 #include "game/nativebridge/qn_sdk.h"
 #include "platform/component.h"
 #include "platform/engine.h"
+#include "support/temp_content.h"
 #include "support/test_engine.h"
 
 using game::QN::AdState;
@@ -114,7 +115,9 @@ TEST(BridgeHandoff, AProxyWithoutAHandlerAndOtherInterfaceMethodsDoNothing) {
 
 TEST(BridgeHandoff, AHandlerMayLoadASceneAndAskForAnotherAdWhoseResultComesAFrameLater) {
     bridgetest::ScopedFakeBridge java;
-    rstest::TestEngine te;
+    // An empty "Menu": the game's own menu asks for ads of its own when it starts.
+    rstest::TempContent content({"Menu"});
+    rstest::TestEngine te({.contentDir = content.dir()});
     te.loadScene(R"({"entities": []})", "Start");
     rs::Engine& engine = te.engine();
     Heard banner;
