@@ -20,12 +20,15 @@ rstest::TempContent makeContent() {
         {"name": "F1"}, {"name": "F2"}, {"name": "F3"}, {"name": "F4"}, {"name": "F5"}]})");
     c.scene("Game", R"({"entities": [
         {"name": "Manager", "components": [{"type": "GameManager", "Health": "HUD/Lives", "level": "HUD/Level",
-          "CoinText": "HUD/Coins", "Helicopter": "Heli", "players": ["Players/P0", "Players/P1"],
+          "CoinText": "HUD/Coins", "Helicopter": "Heli", "DamageVFX": "HUD/Overlay", "players": ["Players/P0", "Players/P1"],
           "Level": ["template:layout_empty", "template:layout6"]}]},
         {"name": "HUD", "children": [
             {"name": "Lives", "components": [{"type": "Text"}]},
             {"name": "Level", "components": [{"type": "Text"}]},
-            {"name": "Coins", "components": [{"type": "Text"}]}]},
+            {"name": "Coins", "components": [{"type": "Text"}]},
+            {"name": "Overlay", "components": [{"type": "Image", "color": [1, 0, 0, 0]},
+                {"type": "Animator", "controller": "damage_overlay"},
+                {"type": "DamageOverlay", "animator": "HUD/Overlay", "image": "HUD/Overlay"}]}]},
         {"name": "Heli", "position": [0, 99, 0]},
         {"name": "Players", "children": [
             {"name": "P0", "tag": "Player", "active": false}, {"name": "P1", "tag": "Player", "active": false}]}]})");
@@ -108,6 +111,26 @@ TEST_F(GameManagerTest, LivesAndTheLoss) {
     te.frames(1);
     EXPECT_EQ(e.scenes().activeName(), "GameOver");
     EXPECT_EQ(e.settings().getInt(game::keys::Level), 1) << "a loss stores nothing";
+}
+
+TEST_F(GameManagerTest, TheOverlayFlashesOnHitsAndStaysRedAtTheLastLife) {
+    GameManager& gm = startLevel(1);
+    te.seconds(3);
+    rs::Animator* overlay = e.find("HUD/Overlay")->getComponent<rs::Animator>();
+    rs::Image* veil = e.find("HUD/Overlay")->getComponent<rs::Image>();
+    gm.Score();
+    te.frames(2);
+    EXPECT_TRUE(overlay->isInState("Flash"));
+    EXPECT_GT(veil->color.a, 0.0f);
+    te.seconds(1);
+    EXPECT_TRUE(overlay->isInState("Clear"));
+    EXPECT_EQ(veil->color.a, 0.0f);
+    EXPECT_FALSE(overlay->getBool("Die"));
+    for (int i = 0; i < 8; ++i) gm.Score();  // 2 -> 1 sets "Die"
+    EXPECT_TRUE(overlay->getBool("Die"));
+    te.seconds(1);
+    EXPECT_TRUE(overlay->isInState("Dead"));
+    EXPECT_GT(veil->color.a, 0.0f);
 }
 
 TEST_F(GameManagerTest, TwoHitsInOneFrameFromOneLifeStillLose) {
