@@ -4,9 +4,16 @@
 
 namespace game {
 
-RS_COMPONENT(FloorManager, "FloorManager") { t.field("Enemies", &FloorManager::Enemies); }
+RS_COMPONENT(FloorManager, "FloorManager") {
+    t.field("Enemies", &FloorManager::Enemies);
+    t.field("nm", &FloorManager::nm);
+}
 
-void FloorManager::start() { startRoutine(SpawnEnemies()); }
+void FloorManager::start() {
+    // Built from the floor as the layout placed it; a failed bake logs its own line.
+    if (rs::NavMeshSurface* surface = nm.get()) surface->bake();
+    startRoutine(SpawnEnemies());
+}
 
 rs::Routine FloorManager::SpawnEnemies() {
     co_await rs::Seconds(2.0);

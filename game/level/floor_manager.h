@@ -2,12 +2,14 @@
 // One floor of a tower: builds the floor's navigation surface at level start and wakes the
 // floor's enemies two seconds later.
 #include "platform/component.h"
+#include "platform/navigation.h"
 
 namespace game {
 
 class FloorManager : public rs::Component {
 public:
     rs::Ref<rs::Entity> Enemies;  // the floor's enemy group, inactive until woken
+    rs::Ref<rs::NavMeshSurface> nm;  // the floor's walkable area for the enemies' agents
 
     void start() override;
 
