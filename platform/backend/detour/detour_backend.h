@@ -134,6 +134,8 @@ public:
 
     void update(float dt);
     NavigationStats stats() const;
+    // The library objects of a baked surface (benchmarks compare against them), or null.
+    MeshData* meshOf(const NavMeshSurface& s) const { return s.rec_ && s.rec_->data ? s.rec_->data.get() : nullptr; }
 
 private:
     bool bind(AgentRec& a);
