@@ -1,0 +1,29 @@
+#include "game/fpweapons/automatic_gun_script_tamo.h"
+
+#include "game/fpweapons/gun_fields.h"
+
+namespace game {
+
+using namespace gunfields;
+
+RS_COMPONENT(AutomaticGunScriptTAMO, "AutomaticGunScriptTAMO") {
+    describe(t, kStoredName | kScopes1To4 | kIronSights | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch |
+                    kBulletForce | kBulletInMag);
+}
+
+AutomaticGunScriptTAMO::AutomaticGunScriptTAMO() {
+    addIronSights();
+    for (int n = 1; n <= 4; ++n) addScope(n);
+}
+
+void AutomaticGunScriptTAMO::fire() {
+    const ShootButton* button = shootbtn.get();
+    if (!button || !button->Pressed || !canFire() || !intervalPassed()) return;
+    takeShot();
+    playShot(shotClip(true));
+    rifleStatesAndFlash(silencer);
+    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
+    spawnCasing();
+}
+
+}  // namespace game

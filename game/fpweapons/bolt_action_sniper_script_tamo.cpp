@@ -1,0 +1,35 @@
+#include "game/fpweapons/bolt_action_sniper_script_tamo.h"
+
+#include "game/fpweapons/gun_fields.h"
+#include "platform/engine.h"
+
+namespace game {
+
+using namespace gunfields;
+
+RS_COMPONENT(BoltActionSniperScriptTAMO, "BoltActionSniperScriptTAMO") {
+    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
+                    kShootingFlag | kSiblingFlashNames);
+    t.field("aimFOV", &BoltActionSniperScriptTAMO::aimFOV);
+    t.field("scopeRenderMaterial", &BoltActionSniperScriptTAMO::scopeRenderMaterial);
+    t.field("fadeColor", &BoltActionSniperScriptTAMO::fadeColor);
+    t.field("defaultColor", &BoltActionSniperScriptTAMO::defaultColor);
+}
+
+BoltActionSniperScriptTAMO::BoltActionSniperScriptTAMO() {
+    aimFOV = 0;
+    grenadeSpawnDelay = 0.35f;
+    useShellReload();
+}
+
+void BoltActionSniperScriptTAMO::fire() {
+    if (!engine().input().getMouseButton(0) || !canFire() || !intervalPassed()) return;
+    takeShot();
+    playShot(shotClip(false));
+    // The silencer muffles the sound only; the flash is the unsilenced one.
+    rifleStatesAndFlash(false);
+    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
+    startRoutine(CasingDelay());
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#include "game/fpweapons/grenade_launcher_script_tamo.h"
+
+#include "game/fpweapons/gun_fields.h"
+#include "platform/engine.h"
+
+namespace game {
+
+using namespace gunfields;
+
+RS_COMPONENT(GrenadeLauncherScriptTAMO, "GrenadeLauncherScriptTAMO") {
+    describe(t, kScopes1To4 | kIronSights | kAttachments | kSiblingFlashNames);
+}
+
+GrenadeLauncherScriptTAMO::GrenadeLauncherScriptTAMO() {
+    ammo = 1;
+    enableMuzzleflash = false;
+    enableSparks = false;
+    reloadStates_ = {"Reload"};
+    addIronSights();
+    for (int n = 1; n <= 4; ++n) addScope(n);
+}
+
+void GrenadeLauncherScriptTAMO::magazineState() {
+    // The reload is always automatic and starts once for each emptying.
+    if (currentAmmo > 0 || outOfAmmo) return;
+    outOfAmmo = true;
+    onEmptied();
+    startAutoReload();
+}
+
+void GrenadeLauncherScriptTAMO::fire() {
+    if (!engine().input().getMouseButtonDown(0) || !canFire()) return;
+    restart("Fire");
+    emitMuzzle();
+    // The projectile propels itself; the launcher only places it.
+    spawnAt(Prefabs.projectilePrefab, Spawnpoints.firstBulletSpawnPoint());
+    --currentAmmo;
+    playShot(SoundClips.shootSound);
+    startRoutine(MuzzleFlashLight());
+    tapStatesAndFlash(false, false);
+}
+
+void GrenadeLauncherScriptTAMO::emptyReloadEffects() {
+    restart("Reload");
+    if (rs::AudioSource* src = mainAudioSource.get()) src->playOneShot(SoundClips.reloadSound);
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "game/fpweapons/sniper_script_tamo.h"
+
+#include "game/fpweapons/gun_fields.h"
+#include "platform/engine.h"
+
+namespace game {
+
+using namespace gunfields;
+
+RS_COMPONENT(SniperScriptTAMO, "SniperScriptTAMO") {
+    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce | kBulletInMag |
+                    kSiblingFlashNames);
+    t.field("aimFOV", &SniperScriptTAMO::aimFOV);
+    t.field("scopeRenderMaterial", &SniperScriptTAMO::scopeRenderMaterial);
+    t.field("fadeColor", &SniperScriptTAMO::fadeColor);
+    t.field("defaultColor", &SniperScriptTAMO::defaultColor);
+}
+
+SniperScriptTAMO::SniperScriptTAMO() {
+    enableMuzzleflash = false;
+    enableSparks = false;
+    showBulletInMagDelay = 0;
+    grenadeSpawnDelay = 0;
+    addSingleSight(&aimFOV);
+}
+
+void SniperScriptTAMO::onAimChanged(bool aiming) {
+    // The lens shows the scene through the scope only while aiming; otherwise it fades out.
+    if (rs::Material* m = scopeRenderMaterial.get()) m->setColorMain(aiming ? defaultColor : fadeColor);
+}
+
+void SniperScriptTAMO::fire() {
+    if (!engine().input().getMouseButton(0) || !canFire() || !intervalPassed()) return;
+    takeShot();
+    playShot(shotClip(true));
+    rifleStatesAndFlash(silencer);
+    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
+    spawnCasing();
+}
+
+}  // namespace game
