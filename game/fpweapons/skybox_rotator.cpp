@@ -1,0 +1,21 @@
+#include "game/fpweapons/skybox_rotator.h"
+
+#include "platform/engine.h"
+#include "platform/rendering.h"
+
+namespace game {
+
+RS_COMPONENT(SkyboxRotator, "SkyboxRotator") {
+    t.field("RotationPerSecond", &SkyboxRotator::RotationPerSecond);
+    t.field("_rotate", &SkyboxRotator::_rotate);
+    t.message("ToggleSkyboxRotation", &SkyboxRotator::ToggleSkyboxRotation);
+}
+
+void SkyboxRotator::update() {
+    if (!_rotate) return;
+    rs::RenderSystem* render = rs::renderSystem(engine());
+    if (rs::Material* sky = render ? render->skybox() : nullptr)
+        sky->setFloat("_Rotation", static_cast<float>(engine().time().time()) * RotationPerSecond);
+}
+
+}  // namespace game
