@@ -1,0 +1,22 @@
+#pragma once
+// A bullet's impact effect: one of its sounds, then gone after a while.
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/component.h"
+
+namespace game {
+
+class ImpactScript : public rs::Component {
+public:
+    float despawnTimer = 10;
+    std::vector<rs::AudioClipRef> impactSounds;
+    rs::Ref<rs::AudioSource> audioSource;
+
+    void start() override;
+
+private:
+    rs::Routine DespawnTimer();
+};
+
+}  // namespace game
