@@ -1,0 +1,182 @@
+#include "game/level/autoplay_bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/common/scenes.h"
+#include "game/common/tags.h"
+#include "game/controls/fixed_touch_field.h"
+#include "game/controls/shoot_button.h"
+#include "game/fpweapons/gun_script_base.h"
+#include "game/menus/menu_manager.h"
+#include "game/menus/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+
+namespace game {
+
+RS_COMPONENT(AutoplayBot, "AutoplayBot") {
+    t.field("menuDelay", &AutoplayBot::menuDelay);
+    t.field("aimTolerance", &AutoplayBot::aimTolerance);
+    t.field("lookGain", &AutoplayBot::lookGain);
+}
+
+namespace {
+// The look field takes a pointer id as an index into the touches, so the look finger is the
+// only touch the bot ever puts down: index 0.
+constexpr int kLookFinger = 0;
+constexpr int kHoldFrames = 12;  // frames the trigger is held before it is released and tapped again
+
+rs::Vec3 aimPointOf(rs::Entity& target) {
+    if (rs::Collider* c = target.getComponentInChildren<rs::Collider>()) return c->bounds().center;
+    return target.transform().position() + rs::Vec3(0, 1, 0);
+}
+
+float yawOf(const rs::Vec3& d) { return std::atan2(d.x, d.z) * rs::math::kRadToDeg; }
+float pitchOf(const rs::Vec3& d) {
+    return std::asin(std::clamp(glm::normalize(d).y, -1.0f, 1.0f)) * rs::math::kRadToDeg;
+}
+float wrap180(float a) {
+    a = std::fmod(a + 180.0f, 360.0f);
+    return (a < 0 ? a + 360.0f : a) - 180.0f;
+}
+rs::Vec2 centreOf(const rs::Entity& e) {
+    if (const rs::RectTransform* r = e.getComponent<rs::RectTransform>()) {
+        const rs::PixelRect& p = r->screenRect();
+        return {p.x + p.width * 0.5f, p.y + p.height * 0.5f};
+    }
+    return {1, 1};
+}
+}  // namespace
+
+void AutoplayBot::update() {
+    rs::Engine& e = engine();
+    const std::string& scene = e.scenes().activeName();
+    if (scene != scene_) {
+        scene_ = scene;
+        sceneTime_ = 0;
+        pressedScreenButton_ = false;
+        fingerDown_ = false;  // a scene change drops every pointer
+        releaseAll();
+    }
+    sceneTime_ += e.time().unscaledDeltaTime();
+    if (scene == scenes::Menu) pressScreenButton("LoadLevel");
+    else if (scene == scenes::GameWin || scene == scenes::GameOver) pressScreenButton("Restart");
+    else playLevel();
+}
+
+void AutoplayBot::pressScreenButton(const char* method) {
+    if (pressedScreenButton_ || sceneTime_ < menuDelay) return;
+    rs::Component* screen = nullptr;
+    if (scene_ == scenes::Menu) screen = engine().findObjectOfType<MenuManager>();
+    else screen = engine().findObjectOfType<UIManager>();
+    if (!screen) return;
+    pressedScreenButton_ = true;
+    screen->entity().sendMessage(rs::MessageId(method), {}, rs::SendOptions::RequireReceiver);
+}
+
+void AutoplayBot::releaseAll() {
+    rs::Input& in = engine().input();
+    if (mouseDown_) in.releaseKey(rs::Key::Mouse0);
+    if (reloadKeyDown_) in.releaseKey(rs::Key::R);
+    mouseDown_ = reloadKeyDown_ = false;
+    holdFrames_ = 0;
+}
+
+rs::Entity* AutoplayBot::nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aimPoint) const {
+    rs::Engine& e = const_cast<rs::Engine&>(engine());
+    rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
+    rs::Entity* best = nullptr;
+    float bestDistance = rs::kInfinity;
+    for (const char* tag : {tags::Target, tags::Enemy}) {
+        for (rs::Entity* target : e.findAllWithTag(tag)) {
+            if (!target->activeInHierarchy()) continue;
+            const rs::Vec3 point = aimPointOf(*target);
+            const rs::Vec3 to = point - eye;
+            const float distance = glm::length(to);
+            if (distance < 1e-3f || distance >= bestDistance) continue;
+            rs::RaycastHit hit;
+            rs::QueryFilter filter;
+            filter.triggers = rs::QueryTriggers::Ignore;
+            if (world && world->raycast(eye, to / distance, hit, distance, filter)) {
+                rs::Entity* blocker = hit.entity();
+                if (!blocker || !blocker->transform().isChildOf(target->transform())) continue;
+            }
+            best = target;
+            bestDistance = distance;
+            aimPoint = point;
+        }
+    }
+    return best;
+}
+
+void AutoplayBot::playLevel() {
+    rs::Engine& e = engine();
+    rs::Input& in = e.input();
+    if (reloadKeyDown_) {
+        in.releaseKey(rs::Key::R);
+        reloadKeyDown_ = false;
+    }
+    if (reloadCooldown_ > 0) --reloadCooldown_;
+    rs::Camera* camera = rs::Camera::main(e);
+    if (!camera) return releaseAll();
+
+    GunScriptBase* gun = e.findObjectOfType<GunScriptBase>();
+    if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0) {
+        // The launchers refill by themselves; R is simply not read by them.
+        in.pressKey(rs::Key::R);
+        reloadKeyDown_ = true;
+        reloadCooldown_ = 30;
+    }
+
+    rs::Transform& eye = camera->transform();
+    rs::Vec3 aimPoint{0};
+    rs::Entity* target = nearestVisibleTarget(eye.position(), aimPoint);
+    if (!target) return releaseAll();
+
+    const rs::Vec3 forward = eye.forward();
+    const rs::Vec3 wanted = glm::normalize(aimPoint - eye.position());
+    const float yawError = wrap180(yawOf(wanted) - yawOf(forward));
+    const float pitchError = pitchOf(wanted) - pitchOf(forward);
+
+    if (FixedTouchField* look = e.findObjectOfType<FixedTouchField>()) {
+        if (!fingerDown_) {
+            finger_ = centreOf(look->entity());
+            in.touchDown(kLookFinger, finger_);
+            fingerDown_ = true;
+        } else {
+            finger_ += rs::Vec2(yawError, pitchError) * lookGain;
+            in.touchMove(kLookFinger, finger_);
+        }
+    } else {
+        // No look field in this scene: turn the camera itself.
+        eye.setRotation(glm::slerp(eye.rotation(), rs::math::lookRotation(wanted), 0.2f));
+    }
+
+    const bool aligned = std::abs(yawError) < aimTolerance && std::abs(pitchError) < aimTolerance;
+    ShootButton* button = e.findObjectOfType<ShootButton>();
+    if (!aligned) {
+        if (button) button->Pressed = false;
+        return releaseAll();
+    }
+    // Hold the trigger for a few frames, then let go, so that the guns that fire on taps and
+    // presses fire too.
+    if (!mouseDown_) {
+        if (button) in.moveMouseTo(centreOf(button->entity()));
+        in.pressKey(rs::Key::Mouse0);
+        mouseDown_ = true;
+        holdFrames_ = 0;
+        if (button) button->Pressed = true;
+    } else if (++holdFrames_ >= kHoldFrames) {
+        in.releaseKey(rs::Key::Mouse0);
+        mouseDown_ = false;
+        if (button) {
+            button->Pressed = false;
+            button->Clicked = true;
+        }
+    }
+}
+
+}  // namespace game
