@@ -512,10 +512,10 @@ public:
                  const QueryFilter& filter = {});
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                  const QueryFilter& filter = {});
-    // Every collider the ray meets, nearest first, at most hits.size() (and at most 64); returns
-    // the count.
+    // Every collider the ray meets, nearest first, at most hits.size(); returns the count.
     int raycastAll(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> hits,
                    float maxDistance = kInfinity, const QueryFilter& filter = {});
+    // Allocating convenience (up to 256 hits).
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                        const QueryFilter& filter = {});
     bool linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, const QueryFilter& filter = {});
@@ -532,7 +532,7 @@ public:
 
     // Overlaps: every collider touching the shape, in registration order, at most out.size().
     int overlapSphere(const Vec3& center, float radius, std::span<Collider*> out, const QueryFilter& filter = {});
-    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});  // up to 256
     int overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::span<Collider*> out,
                    const QueryFilter& filter = {});
     int overlapCapsule(const Vec3& point1, const Vec3& point2, float radius, std::span<Collider*> out,

@@ -9,8 +9,21 @@
 #include "support/test_engine.h"
 #include "tests/platform/physics_test_util.h"
 
-// Counts heap allocations made through operator new, to hold the buffer forms to their word.
+// Counts heap allocations made through operator new, to hold the buffer forms to their word. The
+// sanitizers bring their own operator new, so under them the count is not kept.
+#if defined(__SANITIZE_ADDRESS__)
+#define RS_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RS_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef RS_COUNT_ALLOCATIONS
+#define RS_COUNT_ALLOCATIONS 1
+#endif
+
 static std::atomic<long> gAllocations{0};
+#if RS_COUNT_ALLOCATIONS
 void* operator new(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -18,6 +31,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace rs;
 using rstest::TestEngine;
@@ -106,6 +120,17 @@ TEST_F(PhysicsQueries, RaycastAllIsSortedAndOnePerCollider) {
     RaycastHit two[2];
     EXPECT_EQ(w.raycastAll({0, 0, 0}, {0, 0, 1}, two), 2);
     EXPECT_EQ(two[1].entity()->name(), "B3");
+}
+
+TEST_F(PhysicsQueries, LargeBuffersFillUp) {
+    for (int i = 0; i < 100; ++i) rstest::box(e, "B" + std::to_string(i), {0, 0, 2.0f + i}, {0.5f, 0.5f, 0.5f});
+    std::vector<RaycastHit> hits(120);
+    EXPECT_EQ(w.raycastAll({0, 0, 0}, {0, 0, 1}, hits), 100);
+    EXPECT_EQ(hits[99].entity()->name(), "B99");
+    std::vector<Collider*> out(120);
+    EXPECT_EQ(w.overlapBox({0, 0, 50}, {1, 1, 60}, Quat(1, 0, 0, 0), out), 100);
+    EXPECT_EQ(out[0]->entity().name(), "B0");
+    EXPECT_EQ(out[99]->entity().name(), "B99");
 }
 
 TEST_F(PhysicsQueries, ADisabledOrDestroyedColliderIsInvisibleAtOnce) {
@@ -197,6 +222,7 @@ TEST_F(PhysicsQueries, MeshCollidersFromBoxesAndPrimitives) {
 }
 
 TEST_F(PhysicsQueries, BufferFormsAllocateNothing) {
+    if (!RS_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
     for (int i = 0; i < 20; ++i) rstest::box(e, "B" + std::to_string(i), {0, 0, 3.0f + 2 * i}, {1, 1, 1});
     Entity& root = e.createEntity("Body");
     root.addComponent<Rigidbody>()->setUseGravity(false);

@@ -124,6 +124,7 @@ public:
         return static_cast<const ObjInfo*>(o->getUserPointer());
     }
     uint32_t nextStamp() { return ++stamp_; }
+    static uint32_t serialOf(const Collider& c) { return c.rec_ ? c.rec_->serial : 0; }
     bool pairIgnored(uint32_t a, uint32_t b) const;
     bool objectsCollide(const ObjInfo& a, const ObjInfo& b) const;
     void setObjectPose(ColliderRec& c, const Vec3& pos, const Quat& rot);

@@ -34,41 +34,36 @@ struct Collector {
     float length;
     int count = 0;
     uint32_t stamp;
-    // Serials of the hits in `out`, parallel to it (fixed size: no allocation).
-    uint32_t serials[64];
 
     Collector(Backend& b, const QueryFilter& f, std::span<RaycastHit> o, bool closest, float len)
         : be(b), filter(f), out(o), closestOnly(closest), length(len), stamp(b.nextStamp()) {}
 
-    static bool before(float d1, uint32_t s1, float d2, uint32_t s2) { return d1 != d2 ? d1 < d2 : s1 < s2; }
-
-    float worst() const { return count < static_cast<int>(out.size()) ? kInfinity : out[static_cast<size_t>(count - 1)].distance; }
+    uint32_t serialAt(int i) const { return Backend::serialOf(*out[static_cast<size_t>(i)].collider.get()); }
+    bool before(float d1, uint32_t s1, int i) const {
+        float d2 = out[static_cast<size_t>(i)].distance;
+        return d1 != d2 ? d1 < d2 : s1 < serialAt(i);
+    }
 
     void add(ColliderRec& c, float distance, const Vec3& point, const Vec3& normal, int triangle) {
         if (out.empty()) return;
-        int cap = std::min(static_cast<int>(out.size()), 64);
+        const int cap = static_cast<int>(out.size());
         if (c.stamp == stamp) {
             // A mesh reports each triangle: keep the collider's nearest one.
             int at = -1;
             for (int i = 0; i < count; ++i)
-                if (serials[i] == c.serial) at = i;
+                if (out[static_cast<size_t>(i)].collider.get() == c.collider) at = i;
             if (at >= 0) {
                 if (distance >= out[static_cast<size_t>(at)].distance) return;
-                for (int i = at; i + 1 < count; ++i) {
-                    out[static_cast<size_t>(i)] = out[static_cast<size_t>(i + 1)];
-                    serials[i] = serials[i + 1];
-                }
+                for (int i = at; i + 1 < count; ++i) out[static_cast<size_t>(i)] = out[static_cast<size_t>(i + 1)];
                 --count;
             }
         }
-        if (count == cap && !before(distance, c.serial, out[static_cast<size_t>(count - 1)].distance, serials[count - 1]))
-            return;
+        if (count == cap && !before(distance, c.serial, count - 1)) return;
         c.stamp = stamp;
         int pos = count < cap ? count : cap - 1;
         if (count < cap) ++count;
-        while (pos > 0 && before(distance, c.serial, out[static_cast<size_t>(pos - 1)].distance, serials[pos - 1])) {
+        while (pos > 0 && before(distance, c.serial, pos - 1)) {
             out[static_cast<size_t>(pos)] = out[static_cast<size_t>(pos - 1)];
-            serials[pos] = serials[pos - 1];
             --pos;
         }
         RaycastHit& h = out[static_cast<size_t>(pos)];
@@ -77,7 +72,6 @@ struct Collector {
         h.distance = distance;
         h.triangleIndex = c.collider->shape() == ColliderShape::Mesh ? triangle : -1;
         h.collider = Ref<Collider>(c.collider);
-        serials[pos] = c.serial;
     }
 };
 
@@ -245,7 +239,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::spa
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  const QueryFilter& filter) {
-    std::vector<RaycastHit> hits(64);
+    std::vector<RaycastHit> hits(256);
     hits.resize(static_cast<size_t>(raycastAll(origin, direction, std::span<RaycastHit>(hits), maxDistance, filter)));
     return hits;
 }
@@ -334,19 +328,16 @@ int overlap(Backend& be, btCollisionShape& shape, const btTransform& pose, std::
     uint32_t stamp = be.nextStamp();
     // Collect by registration order: keep the lowest serials when the buffer is too small.
     int count = 0;
-    uint32_t serials[64];
-    const int cap = static_cast<int>(std::min<size_t>(out.size(), 64));
+    const int cap = static_cast<int>(out.size());
     overlapWalk(be, shape, pose, filter, be.broadphase(), be.overlapStack, [&](ColliderRec& c) {
         if (c.stamp == stamp) return;
-        if (count == cap && c.serial > serials[count - 1]) return;
+        if (count == cap && c.serial > Backend::serialOf(*out[static_cast<size_t>(count - 1)])) return;
         c.stamp = stamp;
         int pos = count < cap ? count++ : cap - 1;
-        while (pos > 0 && serials[pos - 1] > c.serial) {
-            serials[pos] = serials[pos - 1];
+        while (pos > 0 && Backend::serialOf(*out[static_cast<size_t>(pos - 1)]) > c.serial) {
             out[static_cast<size_t>(pos)] = out[static_cast<size_t>(pos - 1)];
             --pos;
         }
-        serials[pos] = c.serial;
         out[static_cast<size_t>(pos)] = c.collider;
     });
     return count;
@@ -360,7 +351,7 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::span<Coll
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, const QueryFilter& filter) {
-    std::vector<Collider*> out(64);
+    std::vector<Collider*> out(256);
     out.resize(static_cast<size_t>(overlapSphere(center, radius, std::span<Collider*>(out), filter)));
     return out;
 }
