@@ -87,7 +87,8 @@ public:
     void setLayerMask(LayerMask m) { layerMask_ = m; }
 
     // Builds the surface from the colliders under this entity as they are now. Agents on the old
-    // surface leave it and join the new one at the next step.
+    // surface leave it and join the new one at the next step. A surface that has never been
+    // active and enabled refuses (one error line): it is not in the world yet.
     bool bake();
     void clear();
     bool baked() const;

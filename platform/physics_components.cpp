@@ -173,10 +173,11 @@ Bounds Collider::bounds() const {
             return {c, axis * half + Vec3(rr)};
         }
         case ColliderShape::Controller: {
+            // Upright whatever the entity's rotation, with its centre offset unturned.
             auto* cc = static_cast<const CharacterController*>(this);
             float rr = cc->radius() * std::max(a.x, a.z);
             float hh = std::max(cc->height() * a.y * 0.5f, rr);
-            return {c, Vec3(rr, hh, rr)};
+            return {p + center_ * s, Vec3(rr, hh, rr)};
         }
         case ColliderShape::Mesh: {
             std::vector<Vec3> v;

@@ -79,6 +79,32 @@ TEST_F(Navigation, ABakeWithNothingToBakeFailsWithOneLine) {
     EXPECT_FALSE(nav.calculatePath({0, 0, 0}, {1, 0, 1}, path));
 }
 
+TEST_F(Navigation, ASurfaceThatNeverWentLiveDoesNotBake) {
+    Entity& off = e.createEntity("Off");
+    off.setActive(false);
+    rstest::box(e, "Floor", {0, -0.5f, 0}, {10, 1, 10}, &off);
+    auto* s = off.addComponent<NavMeshSurface>();
+    EXPECT_FALSE(s->bake());
+    EXPECT_TRUE(e.log().contains("not active and enabled"));
+    off.setActive(true);
+    EXPECT_TRUE(s->bake());
+}
+
+TEST_F(Navigation, AskingForTheSameDestinationAgainKeepsThePath) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({-5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->setDestination({5, 0, 0}));
+    t.frames(30);
+    float before = agent->remainingDistance();
+    ASSERT_TRUE(agent->setDestination({5, 0, 0}));
+    EXPECT_FLOAT_EQ(agent->remainingDistance(), before);
+    ASSERT_TRUE(agent->setDestination({5, 0, 1}));
+    EXPECT_NE(agent->remainingDistance(), before);
+}
+
 TEST_F(Navigation, SeveralSurfacesEachServeTheirOwnFloor) {
     NavMeshSurface& low = arena(e, "Low", 0);
     NavMeshSurface& high = arena(e, "High", 10);

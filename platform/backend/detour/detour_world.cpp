@@ -240,6 +240,8 @@ bool Backend::setDestination(AgentRec& a, const Vec3& target) {
         a.hasTarget = true;
         return false;
     }
+    // Asked again for the same point (a state machine does, every frame): keep the path.
+    if (a.hasTarget && target == a.target && ag->targetState == DT_CROWDAGENT_TARGET_VALID) return true;
     MeshData& m = *a.surface->data;
     dtPolyRef startRef = ag->corridor.getFirstPoly();
     if (!startRef) return false;
@@ -570,9 +572,11 @@ void NavMeshSurface::onDestroy() {
     if (world_) world_->backend().removeSurface(*this);
 }
 bool NavMeshSurface::bake() {
-    if (!world_) world_ = NavigationWorld::of(engine());
-    if (!world_) return false;
-    if (!rec_) world_->backend().addSurface(*this);
+    if (!world_ || !rec_) {
+        // Surfaces join the world when enabled; one that never was cannot hold a mesh.
+        engine().log().error("navigation bake of \"{}\": the surface is not active and enabled", entity().path());
+        return false;
+    }
     return world_->backend().bake(*this);
 }
 void NavMeshSurface::clear() {
