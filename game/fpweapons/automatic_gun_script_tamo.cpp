@@ -18,12 +18,7 @@ AutomaticGunScriptTAMO::AutomaticGunScriptTAMO() {
 
 void AutomaticGunScriptTAMO::fire() {
     const ShootButton* button = shootbtn.get();
-    if (!button || !button->Pressed || !canFire() || !intervalPassed()) return;
-    takeShot();
-    playShot(shotClip(true));
-    rifleStatesAndFlash(silencer);
-    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
-    spawnCasing();
+    if (button && button->Pressed && canFire() && intervalPassed()) rifleShot();
 }
 
 }  // namespace game

@@ -357,6 +357,14 @@ void GunScriptBase::tapStatesAndFlash(bool silenced, bool everySightState) {
     }
 }
 
+void GunScriptBase::rifleShot() {
+    takeShot();
+    playShot(shotClip(true));
+    rifleStatesAndFlash(silencer);
+    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
+    spawnCasing();
+}
+
 rs::Entity* GunScriptBase::spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity* at) {
     rs::Entity* proto = prefab.get();
     if (!proto || !at) return nullptr;

@@ -163,6 +163,8 @@ protected:
     // The flash of guns fired by taps and presses: always the light, a muzzle puff per branch.
     void tapStatesAndFlash(bool silenced, bool everySightState);
     void fullFlash(bool silenced);
+    // One shot of the automatic rifle and the sniper rifle, once their trigger allows it.
+    void rifleShot();
     rs::Entity* spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
     void spawnBullet(rs::Entity* at);
     void spawnCasing();

@@ -30,12 +30,7 @@ void SniperScriptTAMO::onAimChanged(bool aiming) {
 }
 
 void SniperScriptTAMO::fire() {
-    if (!engine().input().getMouseButton(0) || !canFire() || !intervalPassed()) return;
-    takeShot();
-    playShot(shotClip(true));
-    rifleStatesAndFlash(silencer);
-    spawnBullet(Spawnpoints.firstBulletSpawnPoint());
-    spawnCasing();
+    if (engine().input().getMouseButton(0) && canFire() && intervalPassed()) rifleShot();
 }
 
 }  // namespace game
