@@ -10,7 +10,6 @@
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "support/temp_content.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -136,20 +135,21 @@ TEST(LookAtCamera, MirrorsItselfAndFacesTheMainCamera) {
 }
 
 TEST(PlaySoundScript, EnteringItsStatePlaysItsClipOnTheAnimatorsSource) {
-    rstest::TempContent content;
-    content.write("animators/sound_test.json", R"({"parameters": [{"name": "Go", "type": "trigger"}],
+    rstest::TestEngine te;
+    te.loadScene(R"({"entities": [{"name": "Gun", "components": [
+        {"type": "AudioSource", "playOnAwake": false}, {"type": "Animator"}]}]})");
+    // A controller of the test's own (the animators folder is shared content).
+    auto controller = rs::AnimatorController::fromJson(rs::Json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
         "layers": [{"name": "Base", "states": [{"name": "Idle"},
             {"name": "Holster", "behaviours": [{"type": "PlaySoundScript", "soundClip": "holster"}]}],
-         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})");
-    rstest::TestEngineOptions o;
-    o.contentDir = content.dir();
-    rstest::TestEngine te(o);
-    te.loadScene(R"({"entities": [{"name": "Gun", "components": [
-        {"type": "AudioSource", "playOnAwake": false}, {"type": "Animator", "controller": "sound_test"}]}]})");
+         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})"),
+                                                       "sound_test", &te.engine());
+    auto* animator = te->find("Gun")->getComponent<rs::Animator>();
+    animator->setController(controller);
     te.frames(2);
     auto& source = *te->find("Gun")->getComponent<rs::AudioSource>();
     EXPECT_FALSE(source.isPlaying());
-    te->find("Gun")->getComponent<rs::Animator>()->setTrigger("Go");
+    animator->setTrigger("Go");
     te.frames(2);
     ASSERT_NE(source.clip, nullptr);
     EXPECT_EQ(source.clip->name(), "holster");
