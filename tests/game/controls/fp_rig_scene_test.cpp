@@ -1,0 +1,46 @@
+// The first-person rig as the "Game" scene ships it: the chosen character is a tagged body with
+// the controller, the look field is the entity "CameraLook" over the right two thirds, and the
+// fire button launches bullets and casings from the rig's gun.
+#include <gtest/gtest.h>
+
+#include "game/controls/fixed_touch_field.h"
+#include "game/controls/fps_controller_tamo.h"
+#include "game/controls/shoot_button.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "support/test_engine.h"
+
+namespace {
+
+TEST(FpRigScene, TheChosenCharacterLooksAndFires) {
+    rstest::TestEngine te;
+    std::string error;
+    ASSERT_TRUE(te->scenes().loadNow("Game", &error)) << error;
+    te.frames(2);
+    rs::Entity* player = te->findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->name(), "Player_rookie");
+    auto* c = player->getComponent<game::FPSControllerTAMO::FpsControllerTAMO>();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->ftf.get(), nullptr);
+    EXPECT_EQ(c->ftf->entity().name(), "CameraLook");
+    const rs::PixelRect r = c->ftf->entity().getComponent<rs::RectTransform>()->screenRect();
+    EXPECT_NEAR(r.x, 1280 / 3.0f, 2);
+    EXPECT_NEAR(r.x + r.width, 1280, 1);
+
+    auto count = [&](const char* name) {
+        int n = 0;
+        te->forEachEntity([&](rs::Entity& x) { n += x.name() == name; });
+        return n;
+    };
+    const rs::PixelRect fire = te->find("HUD/FireButton")->getComponent<rs::RectTransform>()->screenRect();
+    EXPECT_GE(fire.width, 120) << "big enough for a thumb";
+    te->input().touchDown(0, {fire.x + fire.width / 2, fire.y + fire.height / 2});
+    te.seconds(0.5);
+    EXPECT_TRUE(te->find("HUD/FireButton")->getComponent<game::ShootButton>()->Pressed);
+    EXPECT_GE(count("Bullet (Clone)"), 3);
+    EXPECT_GE(count("Casing (Clone)"), 3);
+    EXPECT_EQ(te->find("Helicopter/Seat/Player_rookie/Arms/FPCamera")->tag(), "MainCamera");
+}
+
+}  // namespace
