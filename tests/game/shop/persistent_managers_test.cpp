@@ -76,7 +76,7 @@ TEST(ShippedShop, EveryCharacterIsDistinctAndOneIsFree) {
         looks.insert(look);
     }
     EXPECT_EQ(free, 1);
-    EXPECT_EQ(guns, (std::set<std::string>{"automatic", "handgun", "shotgun", "sniper", "boltsniper", "launcher"}));
+    EXPECT_EQ(guns, (std::set<std::string>{"automatic", "handgun", "shotgun", "sniper", "boltsniper", "rocket"}));
     EXPECT_EQ(looks.size(), carousel.listCharacter.size());
     game::MainThreadResults::clear();
 }
