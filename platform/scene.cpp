@@ -226,9 +226,18 @@ private:
             if (typeName.empty()) {
                 for (auto& [k, v] : value.items())
                     if (k != "name" && k != "tag" && k != "layer" && k != "active" && k != "position" &&
-                        k != "rotation" && k != "scale")
+                        k != "rotation" && k != "scale" && k != "components" && k != "children")
                         throw DataError(w + ": cannot override \"" + k + "\" of an entity");
                 setHeader(target, value, w);
+                // An instance may add components and children anywhere inside its template (a gun
+                // mounted on a rig's arms, say).
+                if (value.contains("components")) addComponents(target, value["components"], w + ".components");
+                if (value.contains("children")) {
+                    const Json& ch = value["children"];
+                    if (!ch.is_array()) throw DataError(w + ".children: expected a list of entities");
+                    for (size_t i = 0; i < ch.size(); ++i)
+                        buildEntity(ch[i], &target, w + ".children[" + std::to_string(i) + "]");
+                }
                 continue;
             }
             const TypeInfo* type = TypeRegistry::get().find(typeName);

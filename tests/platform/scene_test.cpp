@@ -162,6 +162,15 @@ TEST_F(SceneTest, NestedTemplatesAndOverrides) {
     EXPECT_FALSE(right->transform().find("Hand")->entity().activeSelf());
     EXPECT_EQ(e.find("Squad/Left")->transform().find("Hand/Gun")->entity().getComponent<Designer>()->count, 1);
     EXPECT_EQ(e.find("Squad/Left")->getComponent<Designer>()->target->name(), "Gun");
+    // An instance can mount children and components deep inside its template.
+    te.loadScene(R"({"entities": [{"template": "soldier", "overrides": {"Hand": {"children": [
+        {"template": "soldier", "name": "Backpack", "overrides": {".#TestDesigner": {"label": "pack"}}}],
+        "components": [{"type": "TestDesigner", "count": 5, "target": "Soldier/Hand/Backpack"}]}}}]})");
+    rs::Entity* hand = e.find("Soldier/Hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->getComponents<Designer>().back()->count, 5);
+    EXPECT_EQ(hand->getComponents<Designer>().back()->target.get(), e.find("Soldier/Hand/Backpack"));
+    EXPECT_EQ(e.find("Soldier/Hand/Backpack")->getComponent<Designer>()->label, "pack");
 }
 
 TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
