@@ -24,6 +24,12 @@
 
 static std::atomic<long> gAllocations{0};
 #if RS_COUNT_ALLOCATIONS
+// These replace the global pair, so malloc and free do match; g++ 12 cannot see that once the
+// optimiser inlines them into a vector's destructor, and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -31,6 +37,9 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 using namespace rs;
