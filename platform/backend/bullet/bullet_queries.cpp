@@ -79,7 +79,12 @@ bool objectPasses(const Backend& be, const btCollisionObject* o, const QueryFilt
     const ObjInfo* i = be.info(o);
     if (!i || !i->queryable) return false;
     if (i->collider) return be.acceptForQuery(*i->collider, f);
-    return true;  // a body: its colliders are judged one by one
+    // A body: each hit is judged again by its collider, but a body none of whose colliders the
+    // filter takes (a bullet under a sight ray that skips its layer) is not worth its narrow phase.
+    if (!i->body) return true;
+    for (const ColliderRec* c : i->body->colliders)
+        if (be.acceptForQuery(*c, f)) return true;
+    return false;
 }
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
