@@ -6,6 +6,7 @@
 #include "game/common/scenes.h"
 #include "game/common/tags.h"
 #include "game/controls/fixed_touch_field.h"
+#include "game/controls/fps_controller_tamo.h"
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_script_base.h"
 #include "game/menus/menu_manager.h"
@@ -147,7 +148,15 @@ void AutoplayBot::playLevel() {
             in.touchDown(kLookFinger, finger_);
             fingerDown_ = true;
         } else {
-            finger_ += rs::Vec2(yawError, pitchError) * lookGain;
+            // The controller turns by the finger's pixels times its sensitivity, so the finger
+            // moves by the share of the error to close this frame over that sensitivity. Each
+            // step stays well under half a turn, which the controller's smoothing would take the
+            // short way round.
+            float sensitivity = 1;
+            if (auto* c = e.findObjectOfType<FPSControllerTAMO::FpsControllerTAMO>())
+                sensitivity = std::max(0.01f, std::abs(c->mouseSensitivity));
+            auto step = [&](float error) { return std::clamp(error * lookGain, -20.0f, 20.0f) / sensitivity; };
+            finger_ += rs::Vec2(step(yawError), step(pitchError));
             in.touchMove(kLookFinger, finger_);
         }
     } else {

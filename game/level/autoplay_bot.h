@@ -18,8 +18,8 @@ namespace game {
 class AutoplayBot : public rs::Component {
 public:
     float menuDelay = 1.0f;     // seconds on a menu or result screen before pressing its button
-    float aimTolerance = 3.0f;  // degrees off the target at which it fires
-    float lookGain = 0.05f;     // pixels of finger movement per degree of aiming error
+    float aimTolerance = 1.0f;  // degrees off the target at which it fires
+    float lookGain = 0.3f;      // share of the aiming error the finger closes each frame
 
     void update() override;
 

@@ -23,4 +23,12 @@ grep -q "NoSuchScene" "$work/err" || fail "the load error names the scene file"
 "$bin" --data-dir "$work/d" --replay "$work/run.tape" --dump "$work/b.json" 2>/dev/null || fail "replay run"
 grep -q '"frame": 30' "$work/a.json" || fail "the dump holds the frame count"
 cmp -s "$work/a.json" "$work/b.json" || fail "the replay's dump differs from the recording's"
+# The autoplay bot plays from a fresh install: menu, a level, its result, and the level advances.
+"$bin" --headless --autoplay --seconds 30 --data-dir "$work/auto" 2> "$work/auto.log" || fail "autoplay run"
+scenes=$(grep -o "scene loaded: [A-Za-z]*" "$work/auto.log" | cut -d' ' -f3 | tr '\n' ' ')
+case "$scenes" in
+  "Menu Game GameWin"*|"Menu Game GameOver"*) ;;
+  *) fail "autoplay went through: $scenes" ;;
+esac
+grep -q '"Level": 1' "$work/auto/settings.json" || fail "a won level advances the stored level"
 echo "cli: all checks passed"

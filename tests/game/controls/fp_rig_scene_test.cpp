@@ -1,6 +1,7 @@
 // The first-person rig as the "Game" scene ships it: the chosen character is a tagged body with
 // the controller, the look field is the entity "CameraLook" over the right two thirds, and the
-// fire button launches bullets and casings from the rig's gun.
+// fire button launches bullets and casings from the chosen character's gun (the rookie's handgun
+// fires once per tap).
 #include <gtest/gtest.h>
 
 #include "game/controls/fixed_touch_field.h"
@@ -35,10 +36,18 @@ TEST(FpRigScene, TheChosenCharacterLooksAndFires) {
     };
     const rs::PixelRect fire = te->find("HUD/FireButton")->getComponent<rs::RectTransform>()->screenRect();
     EXPECT_GE(fire.width, 120) << "big enough for a thumb";
-    te->input().touchDown(0, {fire.x + fire.width / 2, fire.y + fire.height / 2});
-    te.seconds(0.5);
-    EXPECT_TRUE(te->find("HUD/FireButton")->getComponent<game::ShootButton>()->Pressed);
-    EXPECT_GE(count("Bullet (Clone)"), 3);
+    const rs::Vec2 onFire{fire.x + fire.width / 2, fire.y + fire.height / 2};
+    int shotsSeen = 0;
+    for (int tap = 0; tap < 3; ++tap) {
+        te->input().touchDown(0, onFire);
+        te.frames(2);
+        EXPECT_TRUE(te->find("HUD/FireButton")->getComponent<game::ShootButton>()->Pressed);
+        te->input().touchUp(0, onFire);
+        te.frames(2);
+        shotsSeen += count("Bullet (Clone)") > 0;  // a bullet is gone once it meets the tower
+        te.seconds(0.4);
+    }
+    EXPECT_EQ(shotsSeen, 3);
     EXPECT_GE(count("Casing (Clone)"), 3);
     EXPECT_EQ(te->find("Helicopter/Seat/Player_rookie/Arms/FPCamera")->tag(), "MainCamera");
 }

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the tower layouts of the helicopter levels: content/templates/levels/towerN.json.
+
+Each layout's direct children are its floors (the helicopter's start height is computed from
+their count), 2.5 units apart. Floor k's slab top sits at 2.5 (k - 1), so the helicopter's start
+height puts the player's eye 1.5 above the top floor, and each descent brings it to the next
+floor down. Floors have parapets with window gaps,
+pillars, a stair core and cover, a navigation surface baked from their colliders, a FloorManager
+and an inactive "Enemies" group.
+
+Run from the repository root:  python3 tools/content/make_towers.py [--check]
+"""
+import json
+import math
+import random
+import sys
+from pathlib import Path
+
+OUT = Path(__file__).resolve().parents[2] / "content" / "templates" / "levels"
+
+# (floors, enemies per floor, palette) for the ten towers, easiest first. The first tower is the
+# training level: its soldiers all stand on the top floor, in view from the start.
+TOWERS = [
+    (3, 3, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
+    (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 4, "sand"), (8, 5, "slate"),
+]
+PALETTES = {
+    "sand": ([0.78, 0.7, 0.55, 1], [0.66, 0.58, 0.45, 1]),
+    "slate": ([0.55, 0.58, 0.62, 1], [0.42, 0.45, 0.5, 1]),
+    "brick": ([0.66, 0.36, 0.28, 1], [0.5, 0.28, 0.22, 1]),
+    "glass": ([0.5, 0.62, 0.7, 1], [0.34, 0.44, 0.52, 1]),
+}
+HALF = 6.0  # the slab is 12 x 12
+HEIGHT = 2.5
+# What stands on a floor: the templates below are the practice-target soldier, the pop-up target,
+# the barrel and the gas tank; change them here and run the script again.
+ENEMY_TEMPLATE = "fp/practice_target"
+POPUP_TEMPLATE = "fp/popup_target"
+BARREL_TEMPLATE = "fp/barrel"
+GASTANK_TEMPLATE = "fp/gas_tank"
+
+
+def box(name, pos, scale, color, tag="Concrete", rot=0.0):
+    e = {"name": name, "position": [round(v, 3) for v in pos], "scale": [round(v, 3) for v in scale],
+         "layer": "Level", "tag": tag,
+         "components": [{"type": "MeshRenderer", "mesh": "Box", "colors": {"_Color": color}}, {"type": "BoxCollider"}]}
+    if rot:
+        e["rotation"] = [0, round(rot, 1), 0]
+    return e
+
+
+def side_walls(main, trim, rng):
+    """Parapets along the four sides with window gaps, and pillars between the windows."""
+    parts = []
+    for side in range(4):
+        # Along x for sides 0 and 2, along z for sides 1 and 3.
+        sign = 1 if side < 2 else -1
+        along_x = side % 2 == 0
+        windows = rng.choice([2, 3])
+        span = 2 * HALF / windows
+        for w in range(windows + 1):
+            c = -HALF + w * span
+            pos = (c, 1.1, sign * HALF) if along_x else (sign * HALF, 1.1, c)
+            parts.append(box(f"Pillar{side}_{w}", pos, (0.5, 2.2, 0.5), trim))
+        # A low parapet under the windows, open in one place as a doorway.
+        gap = rng.randrange(windows)
+        for w in range(windows):
+            if w == gap:
+                continue
+            c = -HALF + (w + 0.5) * span
+            pos = (c, 0.45, sign * HALF) if along_x else (sign * HALF, 0.45, c)
+            scale = (span - 0.5, 0.9, 0.25) if along_x else (0.25, 0.9, span - 0.5)
+            parts.append(box(f"Parapet{side}_{w}", pos, scale, main))
+    return parts
+
+
+def floor(k, enemies, palette, rng, top, index):
+    main, trim = PALETTES[palette]
+    name = f"Floor{k}"
+    children = [box("Slab", (0, -0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim)]
+    children += side_walls(main, trim, rng)
+    children.append(box("Core", (0, 1.1, 0), (2.0, 2.2, 2.0), main))
+    for i in range(rng.choice([2, 3])):
+        a = rng.uniform(0, 2 * math.pi)
+        r = rng.uniform(2.4, 4.2)
+        children.append(box(f"Cover{i}", (r * math.cos(a), 0.5, r * math.sin(a)), (1.4, 1.0, 0.6), trim, "Metal",
+                            rng.uniform(0, 180)))
+    if top:
+        children.append(box("Roof", (0, HEIGHT - 0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim))
+    group = {"name": "Enemies", "active": False, "children": []}
+    training = index == 1
+    for i in range(enemies if (top if training else (k > 0 or top)) else 0):
+        a = 2 * math.pi * i / max(1, enemies) + rng.uniform(-0.4, 0.4)
+        r = rng.uniform(3.0, 4.6)
+        group["children"].append({"template": ENEMY_TEMPLATE, "name": f"Soldier{i}",
+                                  "position": [round(r * math.cos(a), 2), 0, round(r * math.sin(a), 2)],
+                                  "rotation": [0, round(math.degrees(-a) - 90, 1), 0]})
+    children.append(group)
+    props = []
+    if k % 2 == 1:
+        props.append({"template": POPUP_TEMPLATE, "name": "PopUp", "position": [round(rng.uniform(-3, 3), 2), 0, -4.8]})
+    if rng.random() < 0.6:
+        props.append({"template": BARREL_TEMPLATE, "name": "Barrel",
+                      "position": [round(rng.uniform(-4.5, 4.5), 2), 0.46, round(rng.uniform(-4.5, 4.5), 2)]})
+    if rng.random() < 0.3:
+        props.append({"template": GASTANK_TEMPLATE, "name": "GasTank",
+                      "position": [round(rng.uniform(-4.5, 4.5), 2), 0.51, round(rng.uniform(-4.5, 4.5), 2)]})
+    children += props
+    return {"name": name, "position": [0, round(HEIGHT * (k - 1), 3), 0],
+            "components": [{"type": "NavMeshSurface"},
+                           {"type": "FloorManager", "Enemies": f"{name}/Enemies", "nm": name}],
+            "children": children}
+
+
+def tower(index, floors, enemies, palette):
+    rng = random.Random(1000 + index)
+    return {"name": f"Tower{index}",
+            "children": [floor(k, enemies, palette, rng, k == floors - 1, index) for k in range(floors)]}
+
+
+def main():
+    check = "--check" in sys.argv
+    OUT.mkdir(parents=True, exist_ok=True)
+    stale = []
+    for i, (floors, enemies, palette) in enumerate(TOWERS, start=1):
+        text = json.dumps(tower(i, floors, enemies, palette), indent=1) + "\n"
+        path = OUT / f"tower{i}.json"
+        if check:
+            if not path.exists() or path.read_text() != text:
+                stale.append(path.name)
+        else:
+            path.write_text(text)
+    if stale:
+        print("out of date (run tools/content/make_towers.py):", ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
