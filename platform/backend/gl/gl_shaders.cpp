@@ -65,7 +65,7 @@ void main() {
         if (dot(n, v) < 0.0) n = -n;
         vec3 l = -uSunDir;
         vec3 light = uAmbient + uSunColor * max(dot(n, l), 0.0);
-        vec3 spec = uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
+        vec3 specular = uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
             vec3 d = uPointPos[i].xyz - vWorld;
@@ -73,7 +73,7 @@ void main() {
             float fall = clamp(1.0 - dist / max(uPointPos[i].w, 0.001), 0.0, 1.0);
             light += uPointColor[i] * fall * fall * max(dot(n, d / max(dist, 0.0001)), 0.0);
         }
-        col = albedo * light + spec;
+        col = albedo * light + specular;
     }
     col += vEmission.rgb + vec3(1.0, 0.35, 0.08) * clamp(vFx.z, 0.0, 1.0) * 0.4;
     col = mix(col, vec3(1.0), clamp(vFx.x, 0.0, 1.0) * 0.8);
