@@ -10,7 +10,10 @@
 //     can carry triggers and solid shapes at once), mesh colliders and character controllers.
 //     Those that belong to a body follow the body's entity as kinematic objects.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -116,6 +119,7 @@ public:
     void collectEvents();
     void writeToEntities();
     void projectJoints();
+    void noteUnboxedBodies();
 
     // Queries and the controller's sweeps.
     bool acceptForQuery(const ColliderRec& c, const QueryFilter& f) const;
@@ -137,6 +141,19 @@ public:
 
     btDbvtBroadphase& broadphase() { return *broadphase_; }
     btNodeStack overlapStack;  // broadphase walk of overlap queries, kept warm
+
+    // Closest-hit rays and sweeps: calls `visit(object)` for the objects whose boxes the segment
+    // from `from` to `to` (carrying a box of boxMin..boxMax, zero for a ray) crosses, as the
+    // library's own broadphase walk would and in the same order, so that equally near hits resolve
+    // as they always did. Boxes that begin beyond `closest` (the fraction of the nearest hit found
+    // so far, which `visit` lowers) are not entered: nothing inside them can come nearer.
+    // btCollisionWorld::rayTest and convexSweepTest for callbacks that keep the nearest hit only.
+    void rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+    void sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                          btCollisionWorld::ConvexResultCallback& cb);
+    template <class Visit>
+    void walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
+                     const btScalar& closest, Visit&& visit);
 
     // State for the PhysicsWorld API.
     std::vector<PhysicsEvent> events;
@@ -194,9 +211,68 @@ private:
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;
     uint32_t stamp_ = 0;
+    std::vector<const btDbvtNode*> nearestStack_;  // walkNearest's, kept warm
+    std::vector<const btDbvtNode*> nearestKeep_;   // boxes walkNearest enters whatever the nearest hit
+    std::vector<BodyRec*> unboxed_;                // bodies outside their broadphase box since the step
 
     friend struct Filter;
 };
+
+template <class Visit>
+void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
+                          const btScalar& closest, Visit&& visit) {
+    // The ray set-up of the library's single ray and sweep callbacks, value for value.
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inv;
+    unsigned int signs[3];
+    for (int k = 0; k < 3; ++k) {
+        inv[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+        signs[k] = inv[k] < btScalar(0);
+    }
+    const btScalar full = dir.dot(to - from);
+    // A shape lies inside its broadphase box by at least the contact threshold, so one whose box
+    // starts past the nearest hit meets the segment farther still; the slack keeps rounding out.
+    const btScalar slack = btScalar(1e-4) * (full + btScalar(1));
+    // A body the last step left outside its box may lie nearer than its box says: the boxes above
+    // it are entered as the library would enter them, whatever the nearest hit so far.
+    std::vector<const btDbvtNode*>& keep = nearestKeep_;
+    keep.clear();
+    for (BodyRec* b : unboxed_) {
+        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(b->body->getBroadphaseHandle())->leaf;
+        btVector3 bounds[2] = {leaf->volume.Mins() - boxMax, leaf->volume.Maxs() - boxMin};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)) continue;
+        for (const btDbvtNode* n = leaf; n; n = n->parent) keep.push_back(n);
+    }
+    std::vector<const btDbvtNode*>& stack = nearestStack_;
+    const size_t base = stack.size();
+    for (btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
+        if (!tree->m_root) continue;
+        stack.push_back(tree->m_root);
+        while (stack.size() > base) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (closest == btScalar(0)) {
+                stack.resize(base);
+                return;
+            }
+            btVector3 bounds[2] = {node->volume.Mins() - boxMax, node->volume.Maxs() - boxMin};
+            btScalar tmin = 1, lambdaMin = 0;
+            const btScalar lambdaMax = std::min(full, closest * full + slack);
+            if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, lambdaMax) &&
+                (keep.empty() || std::find(keep.begin(), keep.end(), node) == keep.end() ||
+                 !btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+            } else {
+                visit(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+            }
+        }
+    }
+}
 
 // Conversions.
 inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }

@@ -94,7 +94,7 @@ CollisionFlags Backend::moveController(CharacterController& cc, const Vec3& moti
         btTransform a(btQuaternion::getIdentity(), bt(from));
         btTransform b(btQuaternion::getIdentity(), bt(from + dir * len));
         ControllerSweep cb(*this, c, bt(dir));
-        dynamics_->convexSweepTest(shape, a, b, cb);
+        sweepTestNearest(*shape, a, b, cb);
         if (cb.best) {
             out.hit = true;
             out.distance = cb.m_closestHitFraction * len;

@@ -3,12 +3,43 @@
 // trees, so a query allocates nothing once the world has warmed up.
 #include <algorithm>
 
+#include <LinearMath/btTransformUtil.h>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/backend/bullet/bullet_backend.h"
 #include "platform/engine.h"
 
 namespace rs::physics_detail {
+
+void Backend::rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    btTransform a, b;
+    a.setIdentity();
+    a.setOrigin(from);
+    b.setIdentity();
+    b.setOrigin(to);
+    walkNearest(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), cb.m_closestHitFraction, [&](btCollisionObject* o) {
+        if (cb.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    });
+}
+
+void Backend::sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                               btCollisionWorld::ConvexResultCallback& cb) {
+    // The box the shape sweeps with, as convexSweepTest works it out (turning included).
+    btVector3 lo, hi;
+    {
+        btVector3 linVel, angVel;
+        btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+        btTransform r;
+        r.setIdentity();
+        r.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(r, btVector3(0, 0, 0), angVel, 1.0f, lo, hi);
+    }
+    walkNearest(from.getOrigin(), to.getOrigin(), lo, hi, cb.m_closestHitFraction, [&](btCollisionObject* o) {
+        if (cb.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+    });
+}
 
 bool Backend::acceptForQuery(const ColliderRec& c, const QueryFilter& f) const {
     const Collider& col = *c.collider;
@@ -238,7 +269,8 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::spa
     btVector3 from = bt(origin), to = bt(origin + d * len);
     Collector col(*backend_, filter, hits, hits.size() == 1, len);
     RayCallback cb(col, from, to);
-    backend_->dynamics().rayTest(from, to, cb);
+    if (col.closestOnly) backend_->rayTestNearest(from, to, cb);
+    else backend_->dynamics().rayTest(from, to, cb);
     return col.count;
 }
 
@@ -270,7 +302,8 @@ int sweep(Backend& be, btConvexShape& shape, const btTransform& start, const Vec
         btTransform end = start;
         end.setOrigin(start.getOrigin() + bt(dir * len));
         SweepCallback cb(col);
-        be.dynamics().convexSweepTest(&shape, start, end, cb);
+        if (col.closestOnly) be.sweepTestNearest(shape, start, end, cb);
+        else be.dynamics().convexSweepTest(&shape, start, end, cb);
     }
     return col.count;
 }

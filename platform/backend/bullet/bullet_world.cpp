@@ -346,6 +346,7 @@ void Backend::reattachSubtree(Entity& root) {
 
 void Backend::removeFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
+    std::erase(unboxed_, &b);
     dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -674,6 +675,23 @@ void Backend::step(float dt) {
     }
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
     ++steps;
+}
+
+void Backend::noteUnboxedBodies() {
+    // The library boxes its bodies before the solver runs, so a body the solver turned (a bounce)
+    // or a joint put back ends the step outside its broadphase box until the next step boxes it
+    // again. walkNearest must not skip the boxes above such a body; they are few.
+    unboxed_.clear();
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        if (b.kinematic || !b.inWorld) continue;
+        auto* proxy = static_cast<btDbvtProxy*>(b.body->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) continue;
+        btVector3 lo, hi;
+        b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
+        if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo - threshold, hi + threshold))) unboxed_.push_back(&b);
+    }
 }
 
 void Backend::writeToEntities() {
