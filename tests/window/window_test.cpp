@@ -38,7 +38,10 @@ struct Shot {
 Shot runAndCapture(const std::string& environment) {
     std::string dir = rstest::tempDir("window");
     std::string png = dir + "/shot.png";
-    std::string cmd = environment + " xvfb-run -a -s \"-screen 0 1280x720x24\" " ROTORSIEGE_EXE
+    // Under the sanitizers the window run leaks the display and driver libraries' own
+    // allocations (D-Bus, llvmpipe's generated code), which no suppression can name; the engine's
+    // own memory is checked by the headless tests.
+    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + environment + " xvfb-run -a -s \"-screen 0 1280x720x24\" " ROTORSIEGE_EXE
                       " --scene RenderDemo --frames 20 --data-dir " + dir + " --screenshot " + png + " > " + dir +
                       "/log.txt 2>&1";
     int rc = std::system(cmd.c_str());
