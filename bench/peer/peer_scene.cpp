@@ -230,6 +230,9 @@ int run(const Layout& layout) {
         soldier.path.corners.reserve(64);
         driver->soldiers.push_back(std::move(soldier));
     }
+    // Bullets pass through each other, as in any shooter: two shots fired from one muzzle in the
+    // same frame would otherwise start inside each other and collide at once.
+    physics->ignoreLayerCollision(kBulletLayer, kBulletLayer);
     for (int i = 0; i < kBullets; ++i) {
         Entity& b = engine.createEntity("Bullet");
         b.setLayer(kBulletLayer);
