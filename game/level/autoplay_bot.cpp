@@ -89,9 +89,11 @@ void AutoplayBot::releaseAll() {
 rs::Entity* AutoplayBot::nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aimPoint) const {
     rs::Engine& e = const_cast<rs::Engine&>(engine());
     rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
-    rs::Entity* best = nullptr;
-    float bestDistance = rs::kInfinity;
-    for (const char* tag : {tags::Target, tags::Enemy}) {
+    // Whatever counts for the level ("Enemy") comes first; other targets only when none is in
+    // sight. An enemy may be a marker inside the body that is hit, or the body itself.
+    for (const char* tag : {tags::Enemy, tags::Target}) {
+        rs::Entity* best = nullptr;
+        float bestDistance = rs::kInfinity;
         for (rs::Entity* target : e.findAllWithTag(tag)) {
             if (!target->activeInHierarchy()) continue;
             const rs::Vec3 point = aimPointOf(*target);
@@ -101,16 +103,20 @@ rs::Entity* AutoplayBot::nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aim
             rs::RaycastHit hit;
             rs::QueryFilter filter;
             filter.triggers = rs::QueryTriggers::Ignore;
-            if (world && world->raycast(eye, to / distance, hit, distance, filter)) {
+            if (world && world->raycast(eye, to / distance, hit, distance + 0.5f, filter)) {
                 rs::Entity* blocker = hit.entity();
-                if (!blocker || !blocker->transform().isChildOf(target->transform())) continue;
+                if (!blocker) continue;
+                const bool onTarget = blocker->transform().isChildOf(target->transform()) ||
+                                      target->transform().isChildOf(blocker->transform());
+                if (!onTarget && hit.distance < distance) continue;
             }
             best = target;
             bestDistance = distance;
             aimPoint = point;
         }
+        if (best) return best;
     }
-    return best;
+    return nullptr;
 }
 
 void AutoplayBot::playLevel() {

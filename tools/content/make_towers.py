@@ -21,7 +21,7 @@ OUT = Path(__file__).resolve().parents[2] / "content" / "templates" / "levels"
 # (floors, enemies per floor, palette) for the ten towers, easiest first. The first tower is the
 # training level: its soldiers all stand on the top floor, in view from the start.
 TOWERS = [
-    (3, 3, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
+    (3, 2, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
     (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 4, "sand"), (8, 5, "slate"),
 ]
 PALETTES = {
@@ -38,6 +38,7 @@ ENEMY_TEMPLATE = "fp/practice_target"
 POPUP_TEMPLATE = "fp/popup_target"
 BARREL_TEMPLATE = "fp/barrel"
 GASTANK_TEMPLATE = "fp/gas_tank"
+BOARD_TEMPLATE = "fp/target"
 
 
 def box(name, pos, scale, color, tag="Concrete", rot=0.0):
@@ -97,8 +98,11 @@ def floor(k, enemies, palette, rng, top, index):
                                   "rotation": [0, round(math.degrees(-a) - 90, 1), 0]})
     children.append(group)
     props = []
-    if k % 2 == 1:
+    if k % 2 == 1 and not training:
         props.append({"template": POPUP_TEMPLATE, "name": "PopUp", "position": [round(rng.uniform(-3, 3), 2), 0, -4.8]})
+    elif k > 0 and not training:
+        props.append({"template": BOARD_TEMPLATE, "name": "PracticeBoard", "position": [round(rng.uniform(-3, 3), 2), 0, 4.8],
+                      "rotation": [0, 180, 0]})
     if rng.random() < 0.6:
         props.append({"template": BARREL_TEMPLATE, "name": "Barrel",
                       "position": [round(rng.uniform(-4.5, 4.5), 2), 0.46, round(rng.uniform(-4.5, 4.5), 2)]})
