@@ -23,7 +23,7 @@ BoltActionSniperScriptTAMO::BoltActionSniperScriptTAMO() {
 }
 
 void BoltActionSniperScriptTAMO::fire() {
-    if (!engine().input().getMouseButton(0) || !canFire() || !intervalPassed()) return;
+    if (!primaryHeld() || !canFire() || !intervalPassed()) return;
     takeShot();
     playShot(shotClip(false));
     // The silencer muffles the sound only; the flash is the unsilenced one.

@@ -29,7 +29,7 @@ void GrenadeLauncherScriptTAMO::magazineState() {
 }
 
 void GrenadeLauncherScriptTAMO::fire() {
-    if (!engine().input().getMouseButtonDown(0) || !canFire()) return;
+    if (!primaryPressed() || !canFire()) return;
     restart("Fire");
     emitMuzzle();
     // The projectile propels itself; the launcher only places it.

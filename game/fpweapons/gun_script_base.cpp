@@ -280,6 +280,19 @@ void GunScriptBase::restart(std::string_view state) {
     if (rs::Animator* a = anim.get()) a->play(state, 0, 0);
 }
 
+bool GunScriptBase::primaryHeld() const {
+    const ShootButton* button = shootbtn.get();
+    return engine().input().getMouseButton(0) || (button && button->Pressed);
+}
+
+bool GunScriptBase::primaryPressed() {
+    const ShootButton* button = shootbtn.get();
+    const bool held = button && button->Pressed;
+    const bool pressed = engine().input().getMouseButtonDown(0) || (held && !buttonWasHeld_);
+    buttonWasHeld_ = held;
+    return pressed;
+}
+
 bool GunScriptBase::intervalPassed() const {
     // 1 / 0 is infinite, so a rate of 0 never fires.
     return static_cast<float>(engine().time().time()) - lastFired > 1.0f / fireRate;

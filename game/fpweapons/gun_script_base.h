@@ -151,6 +151,10 @@ protected:
     // Shared pieces the siblings' fire steps are made of.
     void restart(std::string_view state);
     bool intervalPassed() const;
+    // The trigger of the guns that fire from the primary mouse button. Touches do not stand in
+    // for the mouse in this engine, so on a phone the on-screen fire button pulls it as well.
+    bool primaryHeld() const;
+    bool primaryPressed();  // went down this frame; call once per frame
     bool canFire() const { return !outOfAmmo && !isReloading && !isInspecting && !isRunning; }
     void takeShot();  // lastFired and the round
     void playShot(const rs::AudioClipRef& clip);
@@ -178,6 +182,7 @@ protected:
     rs::Routine CasingDelay();
 
 private:
+    bool buttonWasHeld_ = false;  // the fire button's state last frame, for primaryPressed
     void aim();
     void timeScaleKeys();
     void AnimationCheck();

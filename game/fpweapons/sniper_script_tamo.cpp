@@ -30,7 +30,7 @@ void SniperScriptTAMO::onAimChanged(bool aiming) {
 }
 
 void SniperScriptTAMO::fire() {
-    if (engine().input().getMouseButton(0) && canFire() && intervalPassed()) rifleShot();
+    if (primaryHeld() && canFire() && intervalPassed()) rifleShot();
 }
 
 }  // namespace game

@@ -82,6 +82,25 @@ TEST_P(GunFamily, OneShotSpawnsItsProjectilesAndCostsOneRound) {
     EXPECT_EQ(rig.count("Casing"), launcher(c) ? 0 : 1) << "delayed casings come out with the bolt or the pump";
 }
 
+TEST(GunTriggers, TheOnScreenButtonAlsoPullsAMouseTrigger) {
+    // On a phone there is no mouse: the guns that fire from the mouse button fire from the
+    // on-screen button too, held for the rifles, once per press for the launchers.
+    for (const GunCase& c : kGuns) {
+        if (c.trigger != Trigger::HoldMouse) continue;
+        SCOPED_TRACE(c.type);
+        gunrig::Rig rig;
+        game::GunScriptBase* gun = rig.load(c.type, fieldsFor(c), c.pellets);
+        rig.te.frames(30);
+        const int before = gun->currentAmmo;
+        rig.button().Pressed = true;
+        rig.te.frames(launcher(c) ? 20 : 1);  // a launcher fires once however long the press
+        rig.button().Pressed = false;
+        rig.te.frames(1);
+        EXPECT_EQ(gun->currentAmmo, before - 1);
+        EXPECT_EQ(rig.count(c.spawned), c.perShot);
+    }
+}
+
 TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
     const GunCase& c = GetParam();
     rs::Json f = fieldsFor(c);
