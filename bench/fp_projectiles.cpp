@@ -2,6 +2,7 @@
 // 10 explosions alive at once in the largest tower, headless.
 #include <benchmark/benchmark.h>
 
+#include "bench_engine.h"
 #include "game/fpweapons/bullet_script.h"
 #include "game/fpweapons/casing_script.h"
 #include "game/fpweapons/explosion_script.h"
@@ -12,15 +13,9 @@
 namespace {
 
 void BM_FrameWithBulletsCasingsAndExplosions(benchmark::State& state) {
-    rs::EngineConfig config;
-    config.echoLog = false;
-    rs::Engine engine(config);
+    auto owned = bench::headlessEngine();
+    rs::Engine& engine = *owned;
     std::string error;
-    if (!engine.scenes().loadProject(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    rs::installModules(engine, rs::ModuleOptions{});
     if (!engine.scenes().loadFromJson("Bench", rs::Json::parse(R"({"entities": [
             {"template": "levels/tower4"}]})"), &error)) {
         state.SkipWithError(error.c_str());

@@ -2,6 +2,7 @@
 // (layout copied, floors started).
 #include <benchmark/benchmark.h>
 
+#include "bench_engine.h"
 #include "game/common/settings_keys.h"
 #include "platform/engine.h"
 #include "platform/module.h"
@@ -9,15 +10,9 @@
 namespace {
 
 void BM_LoadGameWithLargestLayout(benchmark::State& state) {
-    rs::EngineConfig config;
-    config.echoLog = false;
-    rs::Engine engine(config);
+    auto owned = bench::headlessEngine();
+    rs::Engine& engine = *owned;
     std::string error;
-    if (!engine.scenes().loadProject(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    rs::installModules(engine, rs::ModuleOptions{});
     // The largest layout is the one with the most floors.
     int best = 0;
     size_t bestFloors = 0;

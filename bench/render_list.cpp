@@ -2,18 +2,14 @@
 // calls it produces (counters "draw_calls" and "instances").
 #include <benchmark/benchmark.h>
 
+#include "bench_engine.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 
 namespace {
 
 std::unique_ptr<rs::Engine> levelOfPrimitives(int count) {
-    rs::EngineConfig config;
-    config.echoLog = false;
-    auto engine = std::make_unique<rs::Engine>(config);
-    std::string error;
-    if (!engine->scenes().loadProject(&error)) throw std::runtime_error(error);
-    rs::installModules(*engine, rs::ModuleOptions{});
+    auto engine = bench::headlessEngine();
     const char* meshes[] = {"Box", "Box", "Box", "Cylinder", "Sphere", "Capsule", "Plane"};
     rs::Json entities = rs::Json::array();
     entities.push_back({{"name", "Cam"}, {"tag", "MainCamera"}, {"position", {0, 30, -70}}, {"rotation", {25, 0, 0}},
@@ -29,6 +25,7 @@ std::unique_ptr<rs::Engine> levelOfPrimitives(int count) {
                                {"mesh", meshes[i % 7]},
                                {"colors", {{"_Color", {0.2 + (i % 5) * 0.15, 0.5, 0.4, 1}}}}}}}});
     }
+    std::string error;
     if (!engine->scenes().loadFromJson("Bench", {{"entities", entities}}, &error)) throw std::runtime_error(error);
     engine->frame(1.0f / 60);
     return engine;

@@ -2,18 +2,14 @@
 // layout pass that precedes it each frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_engine.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
 namespace {
 
 std::unique_ptr<rs::Engine> hudOf(int elements) {
-    rs::EngineConfig config;
-    config.echoLog = false;
-    auto engine = std::make_unique<rs::Engine>(config);
-    std::string error;
-    if (!engine->scenes().loadProject(&error)) throw std::runtime_error(error);
-    rs::installModules(*engine, rs::ModuleOptions{});
+    auto engine = bench::headlessEngine();
     rs::Json panels = rs::Json::array();
     int made = 0;
     for (int p = 0; made < elements; ++p) {
@@ -36,6 +32,7 @@ std::unique_ptr<rs::Engine> hudOf(int elements) {
     rs::Json scene = {{"entities",
                        {{{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}},
                         {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", panels}}}}};
+    std::string error;
     if (!engine->scenes().loadFromJson("Bench", scene, &error)) throw std::runtime_error(error);
     engine->frame(1.0f / 60);
     return engine;
