@@ -245,6 +245,7 @@ void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVe
         if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)) continue;
         for (const btDbvtNode* n = leaf; n; n = n->parent) keep.push_back(n);
     }
+    std::sort(keep.begin(), keep.end());
     std::vector<const btDbvtNode*>& stack = nearestStack_;
     const size_t base = stack.size();
     for (btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
@@ -260,9 +261,10 @@ void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVe
             btVector3 bounds[2] = {node->volume.Mins() - boxMax, node->volume.Maxs() - boxMin};
             btScalar tmin = 1, lambdaMin = 0;
             const btScalar lambdaMax = std::min(full, closest * full + slack);
+            // The list of kept boxes is searched last: most boxes the segment misses altogether.
             if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, lambdaMax) &&
-                (keep.empty() || std::find(keep.begin(), keep.end(), node) == keep.end() ||
-                 !btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)))
+                (keep.empty() || !btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full) ||
+                 !std::binary_search(keep.begin(), keep.end(), node)))
                 continue;
             if (node->isinternal()) {
                 stack.push_back(node->childs[0]);
