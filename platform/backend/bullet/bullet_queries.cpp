@@ -2,6 +2,7 @@
 // the broadphase walks use stacks kept in the world, and compounds are built without their own
 // trees, so a query allocates nothing once the world has warmed up.
 #include <algorithm>
+#include <cmath>
 
 #include <LinearMath/btTransformUtil.h>
 #include <glm/gtx/quaternion.hpp>
@@ -10,6 +11,42 @@
 #include "platform/engine.h"
 
 namespace rs::physics_detail {
+
+namespace {
+
+// A library capsule along its own y whose pose keeps that axis exactly vertical.
+bool uprightCapsule(const btCollisionShape& s, const btMatrix3x3& basis) {
+    return s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && static_cast<const btCapsuleShape&>(s).getUpAxis() == 1 &&
+           basis[0][1] == btScalar(0) && basis[2][1] == btScalar(0);
+}
+
+// True when an upright capsule moved in a straight line from `a0` to `a1` cannot come within touching
+// distance of the upright capsule `other`: the library's time-of-impact search only reports a
+// contact where the shapes come within a thousandth of a unit of each other, so its result is known
+// without running it. The bound treats the level and the vertical gaps apart, which can only make
+// the shapes seem nearer than they get, and keeps a hundredth of a unit of slack for rounding.
+bool capsulesStayApart(const btCapsuleShape& moving, const btVector3& a0, const btVector3& a1,
+                       const btCollisionShape& other, const btTransform& pose) {
+    if (!uprightCapsule(other, pose.getBasis())) return false;
+    const auto& cap = static_cast<const btCapsuleShape&>(other);
+    const double ha = moving.getHalfHeight();
+    const double hb = std::fabs(double(pose.getBasis()[1][1]) * cap.getHalfHeight());
+    const double reach = double(std::max(moving.getRadius(), moving.getMargin())) +
+                         double(std::max(cap.getRadius(), cap.getMargin())) + 0.01;
+    const btVector3& b = pose.getOrigin();
+    // Level distance from the other axis to the track of the moving one.
+    const double px = double(b.x()) - a0.x(), pz = double(b.z()) - a0.z();
+    const double dx = double(a1.x()) - a0.x(), dz = double(a1.z()) - a0.z();
+    const double dd = dx * dx + dz * dz;
+    double t = dd > 0 ? std::clamp((px * dx + pz * dz) / dd, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx, ez = pz - t * dz;
+    // Vertical gap between the other core and every height the moving core passes through.
+    const double lowA = std::min(double(a0.y()), double(a1.y())) - ha, highA = std::max(double(a0.y()), double(a1.y())) + ha;
+    const double gap = std::max({double(b.y()) - hb - highA, lowA - (double(b.y()) + hb), 0.0});
+    return ex * ex + ez * ez + gap * gap > reach * reach;
+}
+
+}  // namespace
 
 void Backend::rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     btTransform a, b;
@@ -35,9 +72,14 @@ void Backend::sweepTestNearest(const btConvexShape& shape, const btTransform& fr
         r.setRotation(from.getRotation());
         shape.calculateTemporalAabb(r, btVector3(0, 0, 0), angVel, 1.0f, lo, hi);
     }
+    const bool upright = uprightCapsule(shape, from.getBasis()) && from.getBasis() == to.getBasis() &&
+                         from.getBasis() == btMatrix3x3::getIdentity();
     walkNearest(from.getOrigin(), to.getOrigin(), lo, hi, cb.m_closestHitFraction, [&](btCollisionObject* o) {
-        if (cb.needsCollision(o->getBroadphaseHandle()))
-            btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+        if (upright && capsulesStayApart(static_cast<const btCapsuleShape&>(shape), from.getOrigin(), to.getOrigin(),
+                                         *o->getCollisionShape(), o->getWorldTransform()))
+            return;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
     });
 }
 
