@@ -46,6 +46,42 @@ bool capsulesStayApart(const btCapsuleShape& moving, const btVector3& a0, const 
     return ex * ex + ez * ez + gap * gap > reach * reach;
 }
 
+// True when the segment from `p0` to `p1` passes the upright capsule `shape` by more than five
+// hundredths of a unit: the library's ray test against a convex shape counts a point within a
+// hundredth of a unit as a hit, so anything clearly farther is known to miss without running it.
+bool rayMissesCapsule(const btVector3& p0, const btVector3& p1, const btCollisionShape& shape, const btTransform& pose) {
+    if (!uprightCapsule(shape, pose.getBasis())) return false;
+    const auto& cap = static_cast<const btCapsuleShape&>(shape);
+    const double h = std::fabs(double(pose.getBasis()[1][1]) * cap.getHalfHeight());
+    const double reach = double(std::max(cap.getRadius(), cap.getMargin())) + 0.05;
+    const btVector3& c = pose.getOrigin();
+    // Closest points of the ray and the capsule's core, which runs up from c - h for a length e.
+    const double d[3] = {double(p1.x()) - p0.x(), double(p1.y()) - p0.y(), double(p1.z()) - p0.z()};
+    const double r[3] = {double(p0.x()) - c.x(), double(p0.y()) - (double(c.y()) - h), double(p0.z()) - c.z()};
+    const double e = 2 * h;
+    const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(a > 0)) return false;
+    const double dr = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+    double s = 0, t = 0;
+    if (e <= 0) {
+        s = std::clamp(-dr / a, 0.0, 1.0);
+    } else {
+        const double f = r[1] * e, dc = d[1] * e, ee = e * e;
+        const double denom = a * ee - dc * dc;
+        s = denom > 0 ? std::clamp((dc * f - dr * ee) / denom, 0.0, 1.0) : 0.0;
+        t = (dc * s + f) / ee;
+        if (t < 0) {
+            t = 0;
+            s = std::clamp(-dr / a, 0.0, 1.0);
+        } else if (t > 1) {
+            t = 1;
+            s = std::clamp((dc - dr) / a, 0.0, 1.0);
+        }
+    }
+    const double dx = r[0] + d[0] * s, dy = r[1] + d[1] * s - e * t, dz = r[2] + d[2] * s;
+    return dx * dx + dy * dy + dz * dz > reach * reach;
+}
+
 }  // namespace
 
 void Backend::rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
@@ -55,8 +91,9 @@ void Backend::rayTestNearest(const btVector3& from, const btVector3& to, btColli
     b.setIdentity();
     b.setOrigin(to);
     walkNearest(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), cb.m_closestHitFraction, [&](btCollisionObject* o) {
-        if (cb.needsCollision(o->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+        if (rayMissesCapsule(from, to, *o->getCollisionShape(), o->getWorldTransform())) return;
+        btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb);
     });
 }
 
