@@ -101,7 +101,10 @@ void Backend::sweepTestNearest(const btConvexShape& shape, const btTransform& fr
                                btCollisionWorld::ConvexResultCallback& cb) {
     // The box the shape sweeps with, as convexSweepTest works it out (turning included).
     btVector3 lo, hi;
-    {
+    if (from.getBasis() == btMatrix3x3::getIdentity() && to.getBasis() == btMatrix3x3::getIdentity()) {
+        // No turn: the library's turning allowance is exactly zero and its box is the shape's own.
+        shape.getAabb(btTransform::getIdentity(), lo, hi);
+    } else {
         btVector3 linVel, angVel;
         btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
         btTransform r;
