@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/dump.h"
-#include "platform/engine.h"
-#include "platform/window.h"
+#include "platform/scene/dump.h"
+#include "platform/core/engine.h"
+#include "platform/window/window.h"
 
 namespace {
 

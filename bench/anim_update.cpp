@@ -2,8 +2,8 @@
 // transitions, stepped as the engine's frame does. Reported per animator per frame.
 #include <benchmark/benchmark.h>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
 
 namespace {
 

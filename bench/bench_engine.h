@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/module.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
 
 namespace bench {
 

@@ -1,8 +1,8 @@
 // Engine core costs: tick dispatch, named messages, routine resumption, scene load, template copy.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/module.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_script_base.h"
-#include "platform/engine.h"
-#include "platform/module.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
 
 namespace {
 

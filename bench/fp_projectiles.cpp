@@ -6,9 +6,9 @@
 #include "game/fpweapons/bullet_script.h"
 #include "game/fpweapons/casing_script.h"
 #include "game/fpweapons/explosion_script.h"
-#include "platform/engine.h"
-#include "platform/module.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

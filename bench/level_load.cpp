@@ -4,8 +4,8 @@
 
 #include "bench_engine.h"
 #include "game/common/settings_keys.h"
-#include "platform/engine.h"
-#include "platform/module.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
 
 namespace {
 

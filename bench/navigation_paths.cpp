@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/backend/detour/detour_backend.h"
-#include "platform/engine.h"
-#include "platform/module.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 
 using namespace rs;
 

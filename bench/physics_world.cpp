@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/module.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
+#include "platform/physics/physics.h"
 
 using namespace rs;
 

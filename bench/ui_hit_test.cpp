@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_engine.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

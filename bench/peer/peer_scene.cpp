@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/module.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/module.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 
 namespace rs {
 

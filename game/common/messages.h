@@ -1,6 +1,6 @@
 #pragma once
 // Named messages between components, interned once at start-up.
-#include "platform/message.h"
+#include "platform/core/message.h"
 
 namespace game::msg {
 inline const rs::MessageId PlayerTeam{"PlayerTeam"};

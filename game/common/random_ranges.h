@@ -1,7 +1,7 @@
 #pragma once
 // The game's random ranges: a whole-number range includes its lower end and excludes its upper
 // end; a real-number range includes both ends.
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace game {
 // min <= result < max (min when max <= min).

@@ -1,6 +1,6 @@
 #include "game/controls/fixed_touch_field.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

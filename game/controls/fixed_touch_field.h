@@ -1,8 +1,8 @@
 #pragma once
 // The look area: how far the finger that pressed it (or the mouse) moved since the last frame,
 // in screen pixels, right and up positive. The first-person controller reads TouchDist.
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/controls/fixed_touch_field.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game::FPSControllerTAMO {
 

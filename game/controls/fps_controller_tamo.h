@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/physics.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics.h"
 
 namespace rs {
 class Input;

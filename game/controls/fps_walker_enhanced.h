@@ -2,8 +2,8 @@
 // A keyboard walker on a character controller: walk and run (held or toggled), jump with a
 // guard against bunny hopping, slide down ground that is too steep or tagged "Slide", steer in
 // the air if allowed, and report falls higher than `fallingDamageThreshold`.
-#include "platform/component.h"
-#include "platform/physics.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/controls/rig_test_gun.h"
 
 #include "game/controls/shoot_button.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // A stand-in gun for the first-person rig until the real gun family arrives: while the fire
 // button is held (or once per tap) it launches the bullet template from the muzzle at a fixed
 // rate, ejects a casing and plays the shot.
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

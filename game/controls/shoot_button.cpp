@@ -1,6 +1,6 @@
 #include "game/controls/shoot_button.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen fire button. Guns poll it: `Pressed` while a finger (or the mouse) holds it,
 // `Clicked` latched by a completed tap until a gun that fires on taps uses it.
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

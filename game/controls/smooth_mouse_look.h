@@ -3,8 +3,8 @@
 // eases instead of jumping: the entity pitches, its parent yaws.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace game {
 

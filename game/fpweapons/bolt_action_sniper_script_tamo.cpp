@@ -1,7 +1,7 @@
 #include "game/fpweapons/bolt_action_sniper_script_tamo.h"
 
 #include "game/fpweapons/gun_fields.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

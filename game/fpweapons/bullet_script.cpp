@@ -5,7 +5,7 @@
 #include "game/fpweapons/explosive_barrel_script.h"
 #include "game/fpweapons/gas_tank_script.h"
 #include "game/level/target_enemy.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 // it struck and knocks over practice targets or sets off explosive props.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/physics.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

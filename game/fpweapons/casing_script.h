@@ -3,8 +3,8 @@
 // it lands, then gone.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/fpweapons/debris_script.h"
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

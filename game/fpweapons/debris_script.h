@@ -2,8 +2,8 @@
 // A piece of debris that clatters when it lands hard (a relative speed above 50).
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // An explosion effect: a short flash of light, one of its sounds, then gone after a while.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/rendering.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

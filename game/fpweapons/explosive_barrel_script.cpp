@@ -6,8 +6,8 @@
 #include "game/common/tags.h"
 #include "game/fpweapons/gas_tank_script.h"
 #include "game/fpweapons/target_script.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An explosive barrel: once set off it bursts after a short random fuse, leaving a wreck, pushing
 // bodies and setting off the barrels, targets and gas tanks around it.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "game/common/random_ranges.h"
 #include "game/common/tags.h"
 #include "game/fpweapons/explosive_barrel_script.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

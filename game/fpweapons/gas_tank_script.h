@@ -1,9 +1,9 @@
 #pragma once
 // A gas tank: once hit it vents burning gas, spinning and driven about by the jet with a rising
 // hiss, and bursts after its timer, setting off the tanks and barrels around it.
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/rendering.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

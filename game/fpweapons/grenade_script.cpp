@@ -2,8 +2,8 @@
 
 #include "game/common/random_ranges.h"
 #include "game/fpweapons/projectile_script.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A thrown hand grenade: tumbles away on a random throw force, knocks on what it bounces off, and
 // bursts when its fuse runs out.
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // and light "enableMuzzleFlash" and "muzzleFlashLight"; the automatic gun and the handgun spell
 // them "enableMuzzleflash" and "muzzleflashLight".
 #include "game/fpweapons/gun_script_base.h"
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace game::gunfields {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/entity.h"
-#include "platform/reflect.h"
-#include "platform/rendering.h"
+#include "platform/audio/audio.h"
+#include "platform/core/entity.h"
+#include "platform/core/reflect.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

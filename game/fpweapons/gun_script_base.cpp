@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

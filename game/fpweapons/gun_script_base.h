@@ -14,11 +14,11 @@
 
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_groups.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/rendering.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // A bullet's impact effect: one of its sounds, then gone after a while.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

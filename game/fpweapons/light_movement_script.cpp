@@ -1,8 +1,8 @@
 #include "game/fpweapons/light_movement_script.h"
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
-#include "platform/rendering.h"
+#include "platform/core/engine.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A light that drifts around where it started (never more than a unit away) and flickers between
 // two intensities along a noise curve.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/fpweapons/lightning_script.h"
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

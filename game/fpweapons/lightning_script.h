@@ -3,9 +3,9 @@
 // bolt sprite placed at random in the sky, with thunder on the second flash, then a quiet time.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/rendering.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

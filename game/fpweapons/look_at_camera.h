@@ -1,7 +1,7 @@
 #pragma once
 // A flat picture that always turns to face the main camera (mirrored, so it reads correctly once
 // turned around).
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/fpweapons/play_sound_script.h"
 
-#include "platform/entity.h"
+#include "platform/core/entity.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // An animator-state behaviour: entering its state plays `soundClip` on the audio source of the
 // animator's entity (a holster clack, a bolt pull).
-#include "platform/animation.h"
-#include "platform/audio.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 
 namespace game {
 

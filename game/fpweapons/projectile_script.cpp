@@ -6,9 +6,9 @@
 #include "game/fpweapons/explosive_barrel_script.h"
 #include "game/fpweapons/gas_tank_script.h"
 #include "game/fpweapons/target_script.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // A launcher rocket or grenade: pushed once when it appears, it bursts where it hits (pushing
 // bodies, knocking targets down and setting props off) or, when driven by a constant push, on its
 // own timer without pushing anything. Either way it hides and lingers a moment so trails fade.
-#include "platform/component.h"
-#include "platform/rendering.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "game/common/random_ranges.h"
 #include "game/fpweapons/gun_fields.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/fpweapons/skybox_changer.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

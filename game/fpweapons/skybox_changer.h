@@ -2,9 +2,9 @@
 // Sits beside a drop-down of skyboxes: choosing an option puts that sky up, turned back to 0.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/rendering.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/rendering/rendering.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/fpweapons/skybox_rotator.h"
 
-#include "platform/engine.h"
-#include "platform/rendering.h"
+#include "platform/core/engine.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

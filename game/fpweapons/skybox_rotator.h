@@ -1,6 +1,6 @@
 #pragma once
 // Turns the scene's sky by `RotationPerSecond` degrees per second of game time while switched on.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/fpweapons/target_script.h"
 
 #include "game/common/random_ranges.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A pop-up target: falls when hit and stands up again after a random delay, ready for the next
 // hit. Hits while it is down change nothing.
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -11,10 +11,10 @@
 #include "game/fpweapons/gun_script_base.h"
 #include "game/menus/menu_manager.h"
 #include "game/menus/ui_manager.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/rendering.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/rendering/rendering.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 // fire too), pressing R when the magazine is empty.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace rs {
 class Entity;

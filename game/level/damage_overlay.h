@@ -1,9 +1,9 @@
 #pragma once
 // Shows the state of the damage overlay's animator as a red veil on its image: a fading flash
 // on a hit, a steady red once the player is down to the last life.
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

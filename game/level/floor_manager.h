@@ -1,8 +1,8 @@
 #pragma once
 // One floor of a tower: builds the floor's navigation surface at level start and wakes the
 // floor's enemies two seconds later.
-#include "platform/component.h"
-#include "platform/navigation.h"
+#include "platform/core/component.h"
+#include "platform/navigation/navigation.h"
 
 namespace game {
 

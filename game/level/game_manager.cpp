@@ -4,7 +4,7 @@
 #include "game/common/settings_keys.h"
 #include "game/common/tags.h"
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 // level. Other subsystems reach it through `instance` and skip their call when it is absent.
 #include <vector>
 
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/level/helicopter.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the helicopter about its own vertical axis without end and drops it one floor each time
 // its heading passes the window from 20 to 30 degrees.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

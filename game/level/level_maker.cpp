@@ -1,7 +1,7 @@
 #include "game/level/level_maker.h"
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

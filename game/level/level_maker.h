@@ -3,7 +3,7 @@
 // it with the end segment.
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include "game/level/game_manager.h"
 #include "game/level/target_enemy.h"
-#include "platform/entity.h"
+#include "platform/core/entity.h"
 
 namespace game {
 

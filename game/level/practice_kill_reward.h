@@ -2,7 +2,7 @@
 // Pays the level's kill reward for a practice figure standing in for a soldier: once, when the
 // figure starts to fall. It sits on the figure's "Enemy" marker, so the figures earn coins the
 // way soldiers do until the soldier AI takes their place.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/common/random_ranges.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A practice figure: one bullet hit plays one of its four death animations and removes it two
 // seconds later. It has no health and takes no damage values.
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/menus/character.h"
 
 #include "game/menus/coin_manager.h"
-#include "platform/engine.h"
-#include "platform/rendering.h"
+#include "platform/core/engine.h"
+#include "platform/rendering/rendering.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace rs {
 class Renderer;

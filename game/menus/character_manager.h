@@ -4,8 +4,8 @@
 // shop stores is the character the level activates.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/entity.h"
+#include "platform/core/component.h"
+#include "platform/core/entity.h"
 
 namespace game {
 

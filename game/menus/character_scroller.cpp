@@ -10,7 +10,7 @@
 #include "game/menus/character_manager.h"
 #include "game/menus/coin_manager.h"
 #include "game/menus/sound_manager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

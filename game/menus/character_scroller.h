@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

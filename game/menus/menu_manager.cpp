@@ -3,7 +3,7 @@
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

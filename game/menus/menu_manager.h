@@ -3,8 +3,8 @@
 // pages, the support e-mail label and the share button.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "game/menus/coin_manager.h"
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game::Coffer {
 

@@ -4,7 +4,7 @@
 // id is the number of coins it grants (the operation names are older than the amounts).
 #include <string>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game::Coffer {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shop screen's frame around the carousel: an interstitial on entry, a way back to the menu.
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 namespace game::Tovek {
 

@@ -5,8 +5,8 @@
 // button with the current preference.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A placeholder for a product list built from a template; the shop lays its coin packs out in
 // scene data instead, so this does nothing yet.
-#include "platform/component.h"
-#include "platform/entity.h"
+#include "platform/core/component.h"
+#include "platform/core/entity.h"
 
 namespace game::Tovek {
 

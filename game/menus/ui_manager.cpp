@@ -2,7 +2,7 @@
 
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // The result screens ("GameWin", "GameOver"): labels, navigation, and an interstitial that falls
 // back to a banner once it is closed or cannot be shown.
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/component.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 // (content/templates/Adcontrol.json), not in code.
 #include <string>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace game {
 

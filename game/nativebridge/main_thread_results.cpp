@@ -3,8 +3,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/engine.h"
-#include "platform/javabridge.h"
+#include "platform/core/engine.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/module.h"
+#include "platform/core/module.h"
 
 namespace rs {
 class Engine;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace game {
 

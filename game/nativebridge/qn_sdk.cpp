@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "game/nativebridge/native_callback.h"
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace game::QN {
 namespace {

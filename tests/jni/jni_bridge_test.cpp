@@ -13,8 +13,8 @@
 
 #include "game/nativebridge/qn_sdk.h"
 #include "platform/backend/jni/embedded_jvm.h"
-#include "platform/engine.h"
-#include "platform/javabridge.h"
+#include "platform/core/engine.h"
+#include "platform/javabridge/javabridge.h"
 #include "support/test_engine.h"
 
 using game::QN::AdHandler;

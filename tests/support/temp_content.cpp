@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "support/test_engine.h"
 
 namespace rstest {

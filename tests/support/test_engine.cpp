@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/module.h"
+#include "platform/core/module.h"
 
 namespace rstest {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rstest {
 

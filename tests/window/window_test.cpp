@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/rendering.h"
+#include "platform/rendering/rendering.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace rs::physics_detail {
 

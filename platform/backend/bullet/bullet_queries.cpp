@@ -8,7 +8,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/backend/bullet/bullet_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::physics_detail {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/backend/bullet/bullet_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::physics_detail {
 

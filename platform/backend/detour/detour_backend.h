@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/navigation.h"
+#include "platform/navigation/navigation.h"
 
 namespace rs::nav_detail {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/backend/detour/detour_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::nav_detail {
 

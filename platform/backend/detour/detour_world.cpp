@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/backend/detour/detour_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::nav_detail {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/rendering.h"
+#include "platform/rendering/rendering.h"
 
 namespace rs {
 

@@ -16,7 +16,7 @@
 #include "platform/backend/gl/gl_font.h"
 #include "platform/backend/gl/gl_renderer.h"
 #include "platform/backend/gl/gl_shaders.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::gl {
 namespace {

@@ -3,7 +3,7 @@
 // for a screenshot; the window shows it by blitting that framebuffer to the screen.
 #include <memory>
 
-#include "platform/rendering.h"
+#include "platform/rendering/rendering.h"
 
 namespace rs::gl {
 

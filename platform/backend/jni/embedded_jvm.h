@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace rs::jni {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace rs::jni {
 

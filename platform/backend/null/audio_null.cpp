@@ -2,7 +2,7 @@
 // engine side behaves exactly as with a sound card.
 #include <algorithm>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace rs {
 

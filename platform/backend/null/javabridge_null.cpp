@@ -1,5 +1,5 @@
 // The Java bridge off Android: there is no Java side. Nothing here starts or needs a JVM.
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace rs {
 namespace {

@@ -1,6 +1,6 @@
 // The headless renderer: it receives the same render list and screen items as the GL backend and
 // only counts them, so tests and bots see every piece of rendering state without a GPU.
-#include "platform/rendering.h"
+#include "platform/rendering/rendering.h"
 
 namespace rs {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace rs {
 

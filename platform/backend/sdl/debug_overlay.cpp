@@ -1,6 +1,6 @@
 #include "platform/backend/sdl/debug_overlay.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace rs::sdl {
 namespace {

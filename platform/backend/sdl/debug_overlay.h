@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rendering.h"
+#include "platform/rendering/rendering.h"
 
 namespace rs {
 class Engine;

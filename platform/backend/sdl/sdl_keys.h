@@ -2,7 +2,7 @@
 // SDL key codes and controller buttons to the engine's key codes.
 #include <SDL.h>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace rs::sdl {
 

@@ -9,8 +9,8 @@
 #include "platform/backend/gl/gl_renderer.h"
 #include "platform/backend/sdl/debug_overlay.h"
 #include "platform/backend/sdl/sdl_keys.h"
-#include "platform/engine.h"
-#include "platform/window.h"
+#include "platform/core/engine.h"
+#include "platform/window/window.h"
 
 namespace rs::sdl {
 namespace {

@@ -7,8 +7,8 @@
 #include "game/controls/fixed_touch_field.h"
 #include "game/controls/fps_controller_tamo.h"
 #include "game/controls/shoot_button.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "game/controls/fixed_touch_field.h"
 #include "game/controls/fps_controller_tamo.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "support/test_engine.h"
 
 namespace {

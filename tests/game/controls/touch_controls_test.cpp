@@ -3,7 +3,7 @@
 
 #include "game/controls/fixed_touch_field.h"
 #include "game/controls/shoot_button.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "game/controls/fps_walker_enhanced.h"
 #include "game/controls/smooth_mouse_look.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

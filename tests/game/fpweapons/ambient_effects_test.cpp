@@ -7,9 +7,9 @@
 #include "game/fpweapons/lightning_script.h"
 #include "game/fpweapons/play_sound_script.h"
 #include "game/fpweapons/skybox_changer.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "support/test_engine.h"
 
 namespace {

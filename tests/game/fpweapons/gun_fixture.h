@@ -8,8 +8,8 @@
 
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_script_base.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

@@ -4,9 +4,9 @@
 
 #include "game/fpweapons/gun_script_base.h"
 #include "game/fpweapons/skybox_changer.h"
-#include "platform/engine.h"
-#include "platform/rendering.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/rendering/rendering.h"
+#include "platform/ui/ui.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "game/fpweapons/explosive_barrel_script.h"
 #include "game/fpweapons/gas_tank_script.h"
 #include "game/fpweapons/target_script.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/fpweapons/target_script.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

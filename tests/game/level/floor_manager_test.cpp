@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/level/floor_manager.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/navigation.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "game/level/helicopter.h"
 #include "game/level/level_maker.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

@@ -3,7 +3,7 @@
 
 #include "game/common/settings_keys.h"
 #include "game/level/target_enemy.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/level/target_enemy.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "game/common/settings_keys.h"
 #include "game/nativebridge/fake_java_bridge.h"
 #include "game/nativebridge/main_thread_results.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

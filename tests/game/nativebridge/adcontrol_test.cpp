@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/nativebridge/adcontrol.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 TEST(Adcontrol, TheTemplateCarriesTheSampleIdentifiersAndTheComponentStaysInert) {

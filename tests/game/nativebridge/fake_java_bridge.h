@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/javabridge.h"
+#include "platform/javabridge/javabridge.h"
 
 namespace bridgetest {
 

@@ -9,8 +9,8 @@
 #include "game/nativebridge/main_thread_results.h"
 #include "game/nativebridge/native_callback.h"
 #include "game/nativebridge/qn_sdk.h"
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

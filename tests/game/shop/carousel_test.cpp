@@ -8,7 +8,7 @@
 #include "game/menus/character_manager.h"
 #include "game/menus/coin_manager.h"
 #include "game/nativebridge/fake_java_bridge.h"
-#include "platform/settings.h"
+#include "platform/settings/settings.h"
 #include "shop_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "game/menus/character.h"
 #include "game/menus/character_scroller.h"
 #include "game/nativebridge/main_thread_results.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/menus/sound_manager.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "support/test_engine.h"
 
 namespace {

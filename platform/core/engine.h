@@ -1,0 +1,214 @@
+#pragma once
+// The engine's context object: it owns every entity, the clock, input, stored settings, the log,
+// the random source, routines, tweens, scenes and the modules of the other subsystems. There is
+// no other global game state. One call of frame() runs one frame in this order:
+//
+//   1. input events                       6. tweens
+//   2. fixed steps due (fixedUpdate of     7. modules: animate
+//      every component, then modules:      8. lateUpdate
+//      physics step and its reports)       9. modules: render
+//   3. first-frame calls (start)          10. end-of-frame routines
+//   4. update                             11. deferred destroys, then a requested scene load
+//   5. routines due (next frame, time)
+//
+// start also runs before the fixed steps for components created since the last frame, so no
+// component ever gets a tick before its start.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/entity.h"
+#include "platform/input/input.h"
+#include "platform/input/input_tape.h"
+#include "platform/core/log.h"
+#include "platform/core/module.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/scene/scene.h"
+#include "platform/settings/settings.h"
+#include "platform/share/share.h"
+#include "platform/core/time.h"
+#include "platform/tween/tween.h"
+
+namespace rs {
+
+struct EngineConfig {
+    std::string contentDir = ROTORSIEGE_CONTENT_DIR;
+    std::string dataDir;  // empty: settings stay in memory (tests)
+    uint64_t seed = 1;
+    bool echoLog = true;
+    int screenWidth = 1280, screenHeight = 720;
+    int maxFixedStepsPerFrame = 8;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Settings& settings() { return settings_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Tweens& tweens() { return tweens_; }
+    SceneManager& scenes() { return *scenes_; }
+    RoutineScheduler& routines() { return routines_; }
+    ShareSheet& share() { return *share_; }
+    void setShareSheet(std::unique_ptr<ShareSheet> s) { share_ = std::move(s); }
+    ObjectTable& objects() { return objects_; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
+
+    // Layer names (content/layers.json); -1 for an unknown name.
+    int layerFromName(const std::string& name) const;
+    const std::string& layerName(int layer) const;
+    void setLayerName(int layer, const std::string& name);
+
+    // Modules.
+    template <class T, class... A>
+    T& addModule(A&&... args) {
+        auto m = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *m;
+        modules_.push_back({std::type_index(typeid(T)), std::move(m)});
+        return ref;
+    }
+    template <class T>
+    T* module() const {
+        for (const auto& m : modules_)
+            if (m.type == std::type_index(typeid(T))) return static_cast<T*>(m.module.get());
+        for (const auto& m : modules_)
+            if (auto* t = dynamic_cast<T*>(m.module.get())) return t;
+        return nullptr;
+    }
+
+    // One frame of dt seconds of real time.
+    void frame(float dt);
+    bool quitRequested() const { return quit_; }
+    void quit() { quit_ = true; }
+    // Records the frames' input and frame times to a tape, or plays them back from one.
+    void setInputTape(InputTape* tape) { tape_ = tape; }
+
+    // Creation. New entities are roots of the scene unless given a parent.
+    Entity& createEntity(const std::string& name, Entity* parent = nullptr);
+    // Copies an entity tree (a template prototype or a live entity) with its components; field
+    // values are copied and references into the copied tree point at the copies. The copy's
+    // name is the original's with " (Clone)" appended (a stored-settings key depends on this
+    // rule: see ARCHITECTURE.md).
+    Entity& instantiate(const Entity& original, Entity* parent = nullptr);
+    Entity& instantiate(const Entity& original, const Vec3& position, const Quat& rotation,
+                        Entity* parent = nullptr);
+    static std::string cloneName(const std::string& originalName) { return originalName + " (Clone)"; }
+
+    // Destruction: at the end of this frame, after `delay` seconds of game time, or at once
+    // (callbacks run and references read null at once; memory is released at the end of the
+    // frame either way).
+    void destroy(Entity& entity, float delay = 0);
+    void destroy(Component& component);
+    void destroyImmediate(Entity& entity);
+    void destroyImmediate(Component& component);
+
+    // Searches over live scene entities (prototypes never match).
+    Entity* find(const std::string& nameOrPath);  // active entities only; "a/b" is a path
+    Entity* findWithTag(const std::string& tag);  // active only
+    std::vector<Entity*> findAllWithTag(const std::string& tag);
+    int countActiveWithTag(const std::string& tag);
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) {
+        T* found = nullptr;
+        forEachEntity([&](Entity& e) {
+            if (found || (!includeInactive && !e.activeInHierarchy())) return;
+            if (T* c = e.getComponent<T>(); c && (includeInactive || c->enabled())) found = c;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) {
+        std::vector<T*> out;
+        forEachEntity([&](Entity& e) {
+            if (!includeInactive && !e.activeInHierarchy()) return;
+            for (T* c : e.getComponents<T>())
+                if (includeInactive || c->enabled()) out.push_back(c);
+        });
+        return out;
+    }
+    // Pre-order over every live scene entity, roots in creation order.
+    void forEachEntity(const std::function<void(Entity&)>& fn);
+    const std::vector<Entity*>& roots() const { return roots_; }
+    size_t entityCount() const { return entityCount_; }
+
+    // Entities that survive scene loads (roots only; a child is moved to the root first).
+    void dontDestroyOnLoad(Entity& entity);
+    bool isPersistent(const Entity& entity) const;
+
+    // Sends a message to each entity of a list (null entries are skipped).
+    void sendMessageToAll(const std::vector<Entity*>& entities, MessageId name, const MessageArg& arg = {});
+
+    // Engine internals used by entities, components and the scene loader.
+    void onComponentAdded(Component& c);
+    void refreshActivation(Entity& root);
+    void setComponentEnabled(Component& c, bool enabled);
+    Entity& adoptEntity(std::unique_ptr<Entity> e, Entity* parent);
+    void activateTree(Entity& root);  // awake/onEnable for a freshly built tree
+    void destroyTreeSilently(Entity& root);  // for trees that never went live (failed loads)
+    void unloadSceneEntities();
+    void flushStarts();
+    bool inTick() const { return tickDepth_ > 0; }
+
+private:
+    friend class Entity;
+    friend class SceneManager;
+    struct ModuleSlot {
+        std::type_index type;
+        std::unique_ptr<EngineModule> module;
+    };
+    Entity& adoptCopy(const Entity& original, Entity* parent);
+    void goLive(Component& c);
+    void goDormant(Component& c);
+    void addTick(Component& c);
+    void removeTick(Component& c);
+    void tick(int phase);
+    void runDestroyCallbacks(Entity& e);
+    void sweep();
+    void processDelayedDestroys();
+    void unregisterRoot(Entity& e);
+    void registerRoot(Entity& e);
+
+    EngineConfig config_;
+    ObjectTable objects_;
+    Log log_;
+    Time time_;
+    Input input_;
+    Settings settings_;
+    Random random_;
+    Tweens tweens_;
+    RoutineScheduler routines_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<ShareSheet> share_;
+    std::vector<ModuleSlot> modules_;
+    std::string layerNames_[32];
+
+    std::vector<Entity*> roots_;
+    std::vector<std::unique_ptr<Entity>> owned_;  // every live entity, roots and children
+    std::vector<Entity*> persistent_;
+    std::vector<Component*> ticks_[3];
+    bool ticksHaveHoles_[3] = {false, false, false};
+    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Entity>> delayed_;  // destroy at the end of the frame or after a delay
+    InputTape* tape_ = nullptr;
+    std::vector<std::unique_ptr<Entity>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    size_t entityCount_ = 0;
+    int tickDepth_ = 0;
+    int screenWidth_ = 1280, screenHeight_ = 720;
+    bool quit_ = false;
+};
+
+}  // namespace rs

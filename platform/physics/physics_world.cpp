@@ -1,0 +1,162 @@
+// The physics module: project settings, stepping in the fixed step, and handing the step's reports
+// to the components once the library is done.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+
+namespace rs {
+
+namespace {
+
+const ModuleInstallerRegistrar kPhysicsInstaller(10, "physics", [](Engine& engine, const ModuleOptions&) {
+    engine.addModule<PhysicsWorld>(engine);
+});
+
+// A receiver may add or remove components while it runs: walk a copy of the list.
+template <class Fn>
+void forLiveComponents(Entity& e, Engine& engine, const char* what, Fn&& fn) {
+    Ref<Component> snapshot[16];
+    std::vector<Ref<Component>> spill;
+    Ref<Component>* list = snapshot;
+    size_t n = e.components().size();
+    if (n > 16) {
+        spill.resize(n);
+        list = spill.data();
+    }
+    for (size_t i = 0; i < n; ++i) list[i] = Ref<Component>(e.components()[i].get());
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i].get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            fn(*c);
+        } catch (const std::exception& ex) {
+            engine.log().error("{}.{} on \"{}\" failed: {}", c->type().name, what, e.path(), ex.what());
+        }
+    }
+}
+
+}  // namespace
+
+PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.module<PhysicsWorld>(); }
+
+void PhysicsWorld::loadSettings() {
+    // content/physics.json is optional: without it gravity is standard, queries hit triggers and
+    // every layer collides with every other.
+    namespace fs = std::filesystem;
+    fs::path file = fs::path(engine_.config().contentDir) / "physics.json";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string name = file.string();
+    Json j;
+    try {
+        std::ifstream in(file);
+        j = Json::parse(in);
+    } catch (const Json::exception& e) {
+        engine_.log().error("{}: {}", name, e.what());
+        return;
+    }
+    try {
+        if (!j.is_object()) throw DataError("expected an object");
+        for (auto& [key, value] : j.items())
+            if (key != "gravity" && key != "queriesHitTriggers" && key != "ignoreLayerCollisions")
+                throw DataError("unknown key \"" + key + "\"");
+        if (j.contains("gravity")) setGravity(readVec3(j["gravity"]));
+        if (j.contains("queriesHitTriggers")) {
+            if (!j["queriesHitTriggers"].is_boolean()) throw DataError("queriesHitTriggers: expected bool");
+            queriesHitTriggers_ = j["queriesHitTriggers"].get<bool>();
+        }
+        if (j.contains("ignoreLayerCollisions")) {
+            const Json& list = j["ignoreLayerCollisions"];
+            if (!list.is_array()) throw DataError("ignoreLayerCollisions: expected a list of [layer, layer]");
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Json& pair = list[i];
+                std::string where = "ignoreLayerCollisions[" + std::to_string(i) + "]";
+                if (!pair.is_array() || pair.size() != 2) throw DataError(where + ": expected [layer, layer]");
+                int layers[2];
+                for (int k = 0; k < 2; ++k) {
+                    const Json& l = pair[static_cast<size_t>(k)];
+                    layers[k] = l.is_number_integer() ? l.get<int>()
+                                : l.is_string()       ? engine_.layerFromName(l.get<std::string>())
+                                                      : -1;
+                    if (layers[k] < 0 || layers[k] > 31) throw DataError(where + ": unknown layer " + l.dump());
+                }
+                ignoreLayerCollision(layers[0], layers[1], true);
+            }
+        }
+    } catch (const DataError& e) {
+        engine_.log().error("{}: {}", name, e.what());
+    }
+}
+
+void PhysicsWorld::onFixedStep(Engine&, float dt) {
+    step(dt);
+    deliverEvents();
+}
+
+void PhysicsWorld::deliverTo(Entity& e, const PhysicsEvent& ev, bool sideA, const Collision* collision) {
+    Collider* other = sideA ? ev.b.get() : ev.a.get();
+    if (!other) return;
+    if (ev.trigger) {
+        static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+        forLiveComponents(e, engine_, names[ev.kind], [&](Component& c) {
+            Collider* o = sideA ? ev.b.get() : ev.a.get();
+            if (!o) return;
+            switch (ev.kind) {
+                case PhysicsEvent::Enter: c.onTriggerEnter(*o); break;
+                case PhysicsEvent::Stay: c.onTriggerStay(*o); break;
+                case PhysicsEvent::Exit: c.onTriggerExit(*o); break;
+            }
+        });
+        return;
+    }
+    static const char* names[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
+    forLiveComponents(e, engine_, names[ev.kind], [&](Component& c) {
+        switch (ev.kind) {
+            case PhysicsEvent::Enter: c.onCollisionEnter(*collision); break;
+            case PhysicsEvent::Stay: c.onCollisionStay(*collision); break;
+            case PhysicsEvent::Exit: c.onCollisionExit(*collision); break;
+        }
+    });
+}
+
+void PhysicsWorld::deliverEvents() {
+    // Events and contacts stay put while receivers run: only a step rewrites them.
+    std::span<const PhysicsEvent> evs = events();
+    std::span<const ContactPoint> all = contacts();
+    for (const PhysicsEvent& ev : evs) {
+        Collider* a = ev.a.get();
+        Collider* b = ev.b.get();
+        // A collider switched off or destroyed by an earlier receiver hears nothing more.
+        if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+        std::span<const ContactPoint> seen = all.subspan(ev.firstContact, ev.contactCount);
+        flipped_.clear();
+        for (const ContactPoint& p : seen)
+            flipped_.push_back({p.point, -p.normal, p.separation, p.otherCollider, p.thisCollider});
+        Collision forA{ev.a, ev.b, ev.relativeVelocity, ev.impulse, seen};
+        Collision forB{ev.b, ev.a, -ev.relativeVelocity, -ev.impulse, flipped_};
+        // Receivers: each collider's entity, then its body's entity when that is another one.
+        receivers_.clear();
+        Rigidbody* ra = a->attachedRigidbody();
+        Rigidbody* rb = b->attachedRigidbody();
+        receivers_.push_back(Ref<Entity>(&a->entity()));
+        receivers_.push_back(Ref<Entity>(ra && &ra->entity() != &a->entity() ? &ra->entity() : nullptr));
+        receivers_.push_back(Ref<Entity>(&b->entity()));
+        receivers_.push_back(Ref<Entity>(rb && &rb->entity() != &b->entity() ? &rb->entity() : nullptr));
+        for (size_t i = 0; i < 4; ++i)
+            if (Entity* e = receivers_[i].get(); e && e->activeInHierarchy())
+                deliverTo(*e, ev, i < 2, i < 2 ? &forA : &forB);
+    }
+}
+
+void PhysicsWorld::reportControllerHits(std::span<const ControllerHit> hits) {
+    for (const ControllerHit& h : hits) {
+        CharacterController* cc = h.controller.get();
+        if (!cc || !h.collider) continue;
+        forLiveComponents(cc->entity(), engine_, "onControllerColliderHit",
+                          [&](Component& c) { c.onControllerColliderHit(h); });
+    }
+}
+
+}  // namespace rs

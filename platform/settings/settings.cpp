@@ -1,0 +1,157 @@
+#include "platform/settings/settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/log.h"
+
+namespace rs {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Parses the stored file; throws on anything that is not a flat object of ints, floats and
+// strings, so a damaged file is never half-read.
+std::map<std::string, Settings::Value> parseFile(const std::string& text) {
+    Json j = Json::parse(text);
+    if (!j.is_object() || !j.contains("values") || !j["values"].is_object())
+        throw std::runtime_error("not a settings file");
+    std::map<std::string, Settings::Value> out;
+    for (auto& [k, v] : j["values"].items()) {
+        if (v.is_number_integer()) out[k] = v.get<int>();
+        else if (v.is_number_float()) out[k] = v.get<float>();
+        else if (v.is_object() && v.contains("f") && v["f"].is_number()) out[k] = v["f"].get<float>();
+        else if (v.is_string()) out[k] = v.get<std::string>();
+        else throw std::runtime_error("value of \"" + k + "\" has an unsupported type");
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Settings::defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/rotorsiege";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/rotorsiege";
+    return "./rotorsiege-data";
+}
+
+bool Settings::open(const std::string& dataDir, Log* log) {
+    log_ = log;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        if (log_) log_->error("settings: cannot create data folder {}: {}", dataDir, ec.message());
+        return false;
+    }
+    path_ = (fs::path(dataDir) / "settings.json").string();
+    // A temporary file left by a save that was cut short is incomplete by definition.
+    fs::remove(path_ + ".tmp", ec);
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return true;  // first run
+    std::stringstream buf;
+    buf << in.rdbuf();
+    try {
+        values_ = parseFile(buf.str());
+    } catch (const std::exception& e) {
+        // Keep the damaged file for inspection and start from the defaults.
+        std::string aside = path_ + ".damaged-" + std::to_string(::time(nullptr));
+        for (int i = 1; fs::exists(aside); ++i) aside = path_ + ".damaged-" + std::to_string(::time(nullptr)) + "-" + std::to_string(i);
+        fs::rename(path_, aside, ec);
+        if (log_) log_->warning("settings: {} is damaged ({}); kept as {}, starting from defaults", path_, e.what(), aside);
+        values_.clear();
+    }
+    return true;
+}
+
+int Settings::getInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return fallback;
+}
+float Settings::getFloat(const std::string& key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    return fallback;
+}
+std::string Settings::getString(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return fallback;
+}
+void Settings::setInt(const std::string& key, int value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+void Settings::setFloat(const std::string& key, float value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+void Settings::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+void Settings::deleteKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+void Settings::deleteAll() {
+    values_.clear();
+    dirty_ = true;
+}
+
+bool Settings::flush() {
+    if (!dirty_ || path_.empty()) return true;
+    Json values = Json::object();
+    for (const auto& [k, v] : values_) {
+        if (auto* i = std::get_if<int>(&v)) values[k] = *i;
+        // Floats are tagged so that 2.0 reads back as a float, not an int.
+        else if (auto* f = std::get_if<float>(&v)) values[k] = Json{{"f", *f}};
+        else values[k] = std::get<std::string>(v);
+    }
+    std::string text = Json{{"version", 1}, {"values", values}}.dump(1) + "\n";
+    std::string tmp = path_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), path_.c_str()) == 0;
+    if (ok) {
+        // Make the rename itself durable.
+        std::string dir = fs::path(path_).parent_path().string();
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        dirty_ = false;
+        return true;
+    }
+    if (log_) log_->error("settings: cannot write {}: {}", path_, std::strerror(errno));
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+}  // namespace rs

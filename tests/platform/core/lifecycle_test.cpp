@@ -1,0 +1,216 @@
+// The component lifecycle, recorded call by call and compared with the documented order.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "support/test_engine.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public rs::Component {
+public:
+    std::string label = "?";
+    std::function<void(Recorder&)> onStart, onUpdate;
+    void awake() override { gCalls.push_back(label + ".awake"); }
+    void onEnable() override { gCalls.push_back(label + ".onEnable"); }
+    void start() override {
+        gCalls.push_back(label + ".start");
+        if (onStart) onStart(*this);
+    }
+    void fixedUpdate() override { gCalls.push_back(label + ".fixedUpdate"); }
+    void update() override {
+        gCalls.push_back(label + ".update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void lateUpdate() override { gCalls.push_back(label + ".lateUpdate"); }
+    void onDisable() override { gCalls.push_back(label + ".onDisable"); }
+    void onDestroy() override { gCalls.push_back(label + ".onDestroy"); }
+};
+
+RS_COMPONENT(Recorder, "TestRecorder") { t.field("label", &Recorder::label); }
+
+// Only update, to check that phases a class does not declare cost nothing.
+class UpdateOnly : public rs::Component {
+public:
+    int updates = 0;
+    void update() override { ++updates; }
+};
+RS_COMPONENT(UpdateOnly, "TestUpdateOnly") {}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    rstest::TestEngine te{{.loadProject = false, .installModules = false}};
+    rs::Engine& e = te.engine();
+    Recorder& add(rs::Entity& entity, const std::string& label) {
+        auto* r = entity.addComponent<Recorder>();
+        r->label = label;
+        gCalls.clear();  // the label is set after awake; tests look at what follows
+        return *r;
+    }
+    std::vector<std::string> take() {
+        auto c = gCalls;
+        gCalls.clear();
+        return c;
+    }
+    // The same, without the fixed steps (tests about other phases use odd frame times).
+    std::vector<std::string> takeNoFixed() {
+        std::vector<std::string> c;
+        for (auto& s : take())
+            if (s.find(".fixedUpdate") == std::string::npos) c.push_back(s);
+        return c;
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(LifecycleTest, FirstFrameOrderWithFixedStep) {
+    auto& ent = e.createEntity("A");
+    add(ent, "a");
+    // 0.02 s is exactly one fixed step: start comes before the first tick of any kind.
+    e.frame(0.02f);
+    EXPECT_EQ(take(), (Calls{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate"}));
+    e.frame(0.01f);  // no fixed step due
+    EXPECT_EQ(take(), (Calls{"a.update", "a.lateUpdate"}));
+}
+
+TEST_F(LifecycleTest, CreatorConfiguresBeforeStart) {
+    // A component created inside update gets awake and onEnable at once, its start only after
+    // the creator's call returned, and no tick in the frame it was created.
+    auto& ent = e.createEntity("Spawner");
+    auto& spawner = add(ent, "spawner");
+    std::string seenAtStart;
+    spawner.onUpdate = [&](Recorder& self) {
+        if (self.engine().time().frameCount() != 2) return;
+        auto& child = self.engine().createEntity("Child");
+        auto* r = child.addComponent<Recorder>();
+        r->label = "child";
+        gCalls.push_back("configured");
+        r->onStart = [&](Recorder& c) { seenAtStart = c.label; };
+    };
+    e.frame(0.01f);
+    take();
+    e.frame(0.01f);  // frame 2: spawns
+    EXPECT_EQ(takeNoFixed(), (Calls{"spawner.update", "?.awake", "?.onEnable", "configured", "spawner.lateUpdate"}));
+    e.frame(0.01f);
+    EXPECT_EQ(takeNoFixed(), (Calls{"child.start", "spawner.update", "child.update", "spawner.lateUpdate", "child.lateUpdate"}));
+    EXPECT_EQ(seenAtStart, "child");
+}
+
+TEST_F(LifecycleTest, InactiveEntityAndDisabledComponentGetNoCalls) {
+    auto& parent = e.createEntity("Parent");
+    parent.setActive(false);
+    auto& child = e.createEntity("Child", &parent);
+    auto* r = child.addComponent<Recorder>();
+    r->label = "c";
+    auto& other = e.createEntity("Other");
+    auto* d = other.addComponent<Recorder>();  // awake and enable happen at once...
+    d->label = "d";
+    d->setEnabled(false);
+    EXPECT_EQ(takeNoFixed(), (Calls{"?.awake", "?.onEnable", "d.onDisable"}));
+    e.frame(0.05f);
+    EXPECT_TRUE(take().empty()) << "an inactive entity and a disabled component get no calls";
+    EXPECT_FALSE(child.activeInHierarchy());
+
+    // Activating the tree wakes the child: awake, onEnable now; start at the next frame.
+    parent.setActive(true);
+    EXPECT_EQ(takeNoFixed(), (Calls{"c.awake", "c.onEnable"}));
+    e.frame(0.01f);
+    EXPECT_EQ(takeNoFixed(), (Calls{"c.start", "c.update", "c.lateUpdate"}));
+
+    // Deactivating calls onDisable on the way down; reactivating calls only onEnable.
+    parent.setActive(false);
+    parent.setActive(true);
+    EXPECT_EQ(takeNoFixed(), (Calls{"c.onDisable", "c.onEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledBeforeStartStartsWhenEnabled) {
+    auto& ent = e.createEntity("A");
+    auto& a = add(ent, "a");
+    a.setEnabled(false);
+    e.frame(0.05f);
+    EXPECT_EQ(takeNoFixed(), Calls{"a.onDisable"});
+    a.setEnabled(true);
+    e.frame(0.01f);
+    EXPECT_EQ(takeNoFixed(), (Calls{"a.onEnable", "a.start", "a.update", "a.lateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyAndUnloadDisables) {
+    auto& ent = e.createEntity("A");
+    auto& child = e.createEntity("B", &ent);
+    add(ent, "a");
+    add(child, "b");
+    e.frame(0.01f);
+    take();
+    e.destroy(ent);
+    EXPECT_TRUE(take().empty()) << "destroy waits for the end of the frame";
+    EXPECT_NE(e.find("A"), nullptr);
+    e.frame(0.01f);
+    EXPECT_EQ(takeNoFixed(), (Calls{"a.update", "b.update", "a.lateUpdate", "b.lateUpdate", "a.onDisable", "b.onDisable",
+                             "b.onDestroy", "a.onDestroy"}));
+    EXPECT_EQ(e.find("A"), nullptr);
+
+    // A scene load disables and destroys what the old scene held.
+    auto& c = e.createEntity("C");
+    add(c, "c");
+    te.loadScene(R"({"entities": []})");
+    EXPECT_EQ(takeNoFixed(), (Calls{"c.onDisable", "c.onDestroy"}));
+}
+
+TEST_F(LifecycleTest, RemovedComponentIsGoneForQueriesAtOnce) {
+    auto& ent = e.createEntity("A");
+    auto& a = add(ent, "a");
+    e.frame(0.01f);
+    take();
+    e.destroy(a);
+    EXPECT_EQ(ent.getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(takeNoFixed(), (Calls{"a.onDisable", "a.onDestroy"}));
+    e.frame(0.01f);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(LifecycleTest, ReferencesReadNullOnceDestroyed) {
+    auto& ent = e.createEntity("A");
+    auto* r = ent.addComponent<Recorder>();
+    rs::Ref<rs::Entity> re(&ent);
+    rs::Ref<Recorder> rc(r);
+    rs::Ref<rs::Component> base = rc;
+    e.frame(0.01f);
+    ASSERT_TRUE(re && rc && base);
+    e.destroyImmediate(ent);
+    EXPECT_FALSE(re);
+    EXPECT_FALSE(rc);
+    EXPECT_FALSE(base);
+    e.frame(0.01f);  // memory released; the handles stay null
+    EXPECT_EQ(re.get(), nullptr);
+    // New objects reuse slots only later, and never under an old generation.
+    for (int i = 0; i < 200; ++i) e.createEntity("N" + std::to_string(i));
+    EXPECT_EQ(re.get(), nullptr);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyUsesGameTime) {
+    auto& ent = e.createEntity("A");
+    rs::Ref<rs::Entity> r(&ent);
+    e.destroy(ent, 0.5f);
+    e.time().setTimeScale(0);
+    for (int i = 0; i < 60; ++i) e.frame(0.02f);
+    EXPECT_TRUE(r) << "paused time holds a delayed destroy";
+    e.time().setTimeScale(1);
+    for (int i = 0; i < 24; ++i) e.frame(0.02f);
+    EXPECT_TRUE(r);
+    e.frame(0.02f);
+    e.frame(0.02f);
+    EXPECT_FALSE(r);
+}
+
+TEST_F(LifecycleTest, TicksOnlyForDeclaredPhases) {
+    auto& ent = e.createEntity("A");
+    auto* u = ent.addComponent<UpdateOnly>();
+    EXPECT_EQ(u->type().phases, rs::kPhaseUpdate);
+    e.frame(0.05f);
+    e.frame(0.05f);
+    EXPECT_EQ(u->updates, 2);
+}
+
+}  // namespace

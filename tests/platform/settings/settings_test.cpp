@@ -1,0 +1,140 @@
+// Stored settings: values by type, persistence, damaged files kept aside, and saves that survive
+// being killed at any moment.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/core/log.h"
+#include "platform/settings/settings.h"
+#include "support/test_engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Settings, TypedValuesDefaultsAndPersistence) {
+    std::string dir = rstest::tempDir("settings");
+    rs::Log log;
+    log.setEcho(false);
+    {
+        rs::Settings s;
+        ASSERT_TRUE(s.open(dir, &log));
+        EXPECT_EQ(s.getInt("Level", 0), 0);
+        EXPECT_EQ(s.getInt("MusicPreference", 1), 1);
+        s.setInt("Level", 3);
+        s.setFloat("Volume", 2.0f);
+        s.setString("Name", "张三 \"quoted\"");
+        s.setInt("Gone", 1);
+        s.deleteKey("Gone");
+        EXPECT_FALSE(s.hasKey("Gone"));
+        // Reading with the wrong type gives the default, never a converted value.
+        EXPECT_EQ(s.getInt("Volume", -1), -1);
+        ASSERT_TRUE(s.flush());
+    }
+    rs::Settings again;
+    ASSERT_TRUE(again.open(dir, &log));
+    EXPECT_EQ(again.getInt("Level"), 3);
+    EXPECT_EQ(again.getFloat("Volume"), 2.0f) << "2.0 stays a float";
+    EXPECT_EQ(again.getString("Name"), "张三 \"quoted\"");
+    EXPECT_FALSE(again.hasKey("Gone"));
+    EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u);
+}
+
+TEST(Settings, DamagedFileIsKeptAsideAndPlayStartsFromDefaults) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"truncated", "{\"version\": 1, \"values\": {\"COINS\": 12"},
+        {"not json", "\x01\x02garbage"},
+        {"wrong shape", "[1, 2, 3]"},
+        {"bad value", "{\"version\": 1, \"values\": {\"COINS\": [1]}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = rstest::tempDir("settings-damaged");
+        { std::ofstream(dir + "/settings.json") << c.text; }
+        rs::Log log;
+        log.setEcho(false);
+        rs::Settings s;
+        ASSERT_TRUE(s.open(dir, &log));
+        EXPECT_EQ(s.getInt("COINS", 0), 0);
+        EXPECT_EQ(log.count(rs::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.contains("damaged"));
+        int aside = 0;
+        for (auto& f : fs::directory_iterator(dir)) {
+            if (f.path().filename().string().find("settings.json.damaged-") == 0) {
+                ++aside;
+                std::ifstream in(f.path());
+                std::string kept((std::istreambuf_iterator<char>(in)), {});
+                EXPECT_EQ(kept, c.text) << "the damaged file is kept byte for byte";
+            }
+        }
+        EXPECT_EQ(aside, 1);
+        s.setInt("COINS", 5);
+        EXPECT_TRUE(s.flush());
+    }
+}
+
+// A child saves a rising counter in a loop and reports each completed flush through a pipe; it is
+// killed with SIGKILL at a random moment. The file must always load and hold at least the last
+// reported value.
+TEST(Settings, KilledWhileSavingNeverLosesAFlushedValue) {
+    std::mt19937 rng(20240601);
+    for (int round = 0; round < 12; ++round) {
+        std::string dir = rstest::tempDir("settings-kill");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            rs::Settings s;
+            if (!s.open(dir, nullptr)) _exit(3);
+            std::string padding(2000, 'x');  // a bigger file widens the window for a torn write
+            for (int i = 1;; ++i) {
+                s.setInt("counter", i);
+                s.setString("padding", padding + std::to_string(i));
+                if (!s.flush()) _exit(4);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+            }
+        }
+        close(fds[1]);
+        usleep(std::uniform_int_distribution<int>(2000, 40000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped on its own with status " << status;
+        int last = 0, v;
+        while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
+        close(fds[0]);
+
+        rs::Log log;
+        log.setEcho(false);
+        rs::Settings s;
+        ASSERT_TRUE(s.open(dir, &log));
+        EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u) << "round " << round << ": the file was damaged";
+        EXPECT_GE(s.getInt("counter", 0), last) << "round " << round;
+        if (int counter = s.getInt("counter", 0); counter > 0) {  // killed before its first save: no file yet
+            EXPECT_EQ(s.getString("padding").size(), 2000 + std::to_string(counter).size());
+        }
+    }
+}
+
+TEST(Settings, EngineUsesTheDataFolder) {
+    std::string dir = rstest::tempDir("settings-engine");
+    {
+        rstest::TestEngine te({.loadProject = false, .installModules = false, .dataDir = dir});
+        te->settings().setInt("COINS", 40);
+    }  // the engine flushes when it ends
+    rstest::TestEngine te({.loadProject = false, .installModules = false, .dataDir = dir});
+    EXPECT_EQ(te->settings().getInt("COINS"), 40);
+}
+
+}  // namespace
