@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/scene/dump.h"
 #include "platform/core/engine.h"
+#include "platform/scene/dump.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -55,8 +55,10 @@ template <class T>
 bool parseNumber(const std::string& s, T& out) {
     try {
         size_t used = 0;
-        if constexpr (std::is_floating_point_v<T>) out = static_cast<T>(std::stod(s, &used));
-        else out = static_cast<T>(std::stoll(s, &used));
+        if constexpr (std::is_floating_point_v<T>)
+            out = static_cast<T>(std::stod(s, &used));
+        else
+            out = static_cast<T>(std::stoll(s, &used));
         return used == s.size();
     } catch (...) {
         return false;
@@ -78,8 +80,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
-        } else if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
+        } else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return usageError("--scene needs a name");
         } else if (a == "--frames") {
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
             if (!value(v) || !parseNumber(v, s) || s < 0) return usageError("--seconds needs a number");
             o.seconds = s;
         } else if (a == "--dt") {
-            if (!value(v) || !parseNumber(v, o.dt) || !(o.dt > 0 && o.dt <= 1)) return usageError("--dt needs 0 < S <= 1");
+            if (!value(v) || !parseNumber(v, o.dt) || !(o.dt > 0 && o.dt <= 1))
+                return usageError("--dt needs 0 < S <= 1");
         } else if (a == "--seed") {
             if (!value(v) || !parseNumber(v, o.seed)) return usageError("--seed needs a whole number");
         } else if (a == "--data-dir") {

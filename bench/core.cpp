@@ -18,7 +18,9 @@ public:
     int hits = 0;
     void ApplyDamage(int d) { hits += d; }
 };
-RS_COMPONENT(Listener, "BenchListener") { t.message("ApplyDamage", &Listener::ApplyDamage); }
+RS_COMPONENT(Listener, "BenchListener") {
+    t.message("ApplyDamage", &Listener::ApplyDamage);
+}
 
 class Sleeper : public rs::Component {
 public:
@@ -92,7 +94,11 @@ rs::Json bigScene(int n) {
             children.push_back({{"name", "Child" + std::to_string(k)},
                                 {"position", {k, 0, 0}},
                                 {"components",
-                                 {{{"type", "BenchProps"}, {"a", k}, {"b", 1.5}, {"c", {1, 2, 3}}, {"d", "text"},
+                                 {{{"type", "BenchProps"},
+                                   {"a", k},
+                                   {"b", 1.5},
+                                   {"c", {1, 2, 3}},
+                                   {"d", "text"},
                                    {"target", "Group" + std::to_string(i) + "/Child0"}}}}});
         entities.push_back({{"name", "Group" + std::to_string(i)},
                             {"tag", "Enemy"},

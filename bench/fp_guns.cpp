@@ -22,16 +22,18 @@ void GunFamilyFrame(benchmark::State& state) {
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
         {"name": "Floor", "position": [0, -2, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
         {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]}]})");
-    const char* guns[][2] = {{"automatic", "AutomaticGunScriptTAMO"}, {"handgun", "HandgunScriptTAMO"},
-                             {"shotgun", "PumpShotgunScriptTAMO"},     {"sniper", "SniperScriptTAMO"},
-                             {"boltsniper", "BoltActionSniperScriptTAMO"}, {"launcher", "GrenadeLauncherScriptTAMO"},
-                             {"rocket", "RocketLauncherScriptTAMO"}};
+    const char* guns[][2] = {
+        {"automatic", "AutomaticGunScriptTAMO"},      {"handgun", "HandgunScriptTAMO"},
+        {"shotgun", "PumpShotgunScriptTAMO"},         {"sniper", "SniperScriptTAMO"},
+        {"boltsniper", "BoltActionSniperScriptTAMO"}, {"launcher", "GrenadeLauncherScriptTAMO"},
+        {"rocket", "RocketLauncherScriptTAMO"}};
     for (auto& g : guns)
         scene["entities"].push_back(
             {{"template", std::string("guns/") + g[0]},
              {"name", g[0]},
-             {"overrides", {{std::string("#") + g[1], {{"shootbtn", "HUD/Fire#ShootButton"}, {"gunCamera", "Cam#Camera"},
-                                                       {"ammo", 1000000}}}}}});
+             {"overrides",
+              {{std::string("#") + g[1],
+                {{"shootbtn", "HUD/Fire#ShootButton"}, {"gunCamera", "Cam#Camera"}, {"ammo", 1000000}}}}}});
     if (!engine.scenes().loadFromJson("Bench", scene, &error)) return state.SkipWithError(error.c_str());
     engine.frame(1.0f / 60);
     engine.find("HUD/Fire")->getComponent<game::ShootButton>()->Pressed = true;

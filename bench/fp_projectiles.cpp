@@ -17,7 +17,8 @@ void BM_FrameWithBulletsCasingsAndExplosions(benchmark::State& state) {
     rs::Engine& engine = *owned;
     std::string error;
     if (!engine.scenes().loadFromJson("Bench", rs::Json::parse(R"({"entities": [
-            {"template": "levels/tower4"}]})"), &error)) {
+            {"template": "levels/tower4"}]})"),
+                                      &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -29,18 +30,19 @@ void BM_FrameWithBulletsCasingsAndExplosions(benchmark::State& state) {
     // Bullets hang in the air outside the tower (no speed, no gravity) so none of them expires;
     // casings fall onto the floors and keep tumbling; explosions keep their smoke.
     for (int i = 0; i < 100; ++i) {
-        rs::Entity& b = engine.instantiate(bullet, {rnd.range(-20.f, 20.f), rnd.range(0.f, 12.f), rnd.range(8.f, 20.f)},
-                                           rs::math::kIdentity);
+        rs::Entity& b =
+            engine.instantiate(bullet, {rnd.range(-20.f, 20.f), rnd.range(0.f, 12.f), rnd.range(8.f, 20.f)},
+                               rs::math::kIdentity);
         b.getComponent<game::BulletScript>()->destroyAfter = 1e9f;
     }
     for (int i = 0; i < 100; ++i) {
-        rs::Entity& c = engine.instantiate(casing, {rnd.range(-5.f, 5.f), rnd.range(0.5f, 10.f), rnd.range(-5.f, 5.f)},
-                                           rs::math::kIdentity);
+        rs::Entity& c = engine.instantiate(
+            casing, {rnd.range(-5.f, 5.f), rnd.range(0.5f, 10.f), rnd.range(-5.f, 5.f)}, rs::math::kIdentity);
         c.getComponent<game::CasingScript>()->despawnTime = 1e9f;
     }
     for (int i = 0; i < 10; ++i) {
-        rs::Entity& x = engine.instantiate(boom, {rnd.range(-5.f, 5.f), rnd.range(0.f, 10.f), rnd.range(-5.f, 5.f)},
-                                           rs::math::kIdentity);
+        rs::Entity& x = engine.instantiate(
+            boom, {rnd.range(-5.f, 5.f), rnd.range(0.f, 10.f), rnd.range(-5.f, 5.f)}, rs::math::kIdentity);
         x.getComponent<game::ExplosionScript>()->despawnTime = 1e9f;
     }
     for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);  // settle

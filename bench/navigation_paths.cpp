@@ -46,7 +46,8 @@ struct Arena {
         };
         box({0, -0.5f, 0}, {60, 1, 60});
         Random r(20240601);
-        for (int i = 0; i < 20; ++i) box({r.range(-27.0f, 27.0f), 1.25f, r.range(-27.0f, 27.0f)}, {2, 2.5f, 2});
+        for (int i = 0; i < 20; ++i)
+            box({r.range(-27.0f, 27.0f), 1.25f, r.range(-27.0f, 27.0f)}, {2, 2.5f, 2});
         surface = world.addComponent<NavMeshSurface>();
         surface->setCellSize(0.3f);
         surface->setCellHeight(0.2f);
@@ -62,7 +63,8 @@ std::vector<std::pair<Vec3, Vec3>> endpoints() {
     Random r(11);
     std::vector<std::pair<Vec3, Vec3>> out;
     for (int i = 0; i < 128; ++i)
-        out.push_back({{r.range(-28.0f, 28.0f), 0.1f, r.range(-28.0f, 28.0f)}, {r.range(-28.0f, 28.0f), 0, r.range(-28.0f, 28.0f)}});
+        out.push_back({{r.range(-28.0f, 28.0f), 0.1f, r.range(-28.0f, 28.0f)},
+                       {r.range(-28.0f, 28.0f), 0, r.range(-28.0f, 28.0f)}});
     return out;
 }
 
@@ -200,7 +202,8 @@ void crowd_engine(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         if (step++ % 300 == 0)
-            for (size_t i = 0; i < agents.size(); ++i) agents[i]->setDestination(ends[(i + static_cast<size_t>(step)) & 127].second);
+            for (size_t i = 0; i < agents.size(); ++i)
+                agents[i]->setDestination(ends[(i + static_cast<size_t>(step)) & 127].second);
         a.nav->update(1.0f / 60.0f);
     }
 }
@@ -230,7 +233,8 @@ void crowd_raw(benchmark::State& state) {
             for (int i = 0; i < 100; ++i) {
                 dtPolyRef ref = 0;
                 float pt[3];
-                m.query->findNearestPoly(&ends[static_cast<size_t>(i + step) & 127].second.x, ext, &m.filter, &ref, pt);
+                m.query->findNearestPoly(&ends[static_cast<size_t>(i + step) & 127].second.x, ext, &m.filter,
+                                         &ref, pt);
                 crowd->requestMoveTarget(i, ref, pt);
             }
         crowd->update(1.0f / 60.0f, nullptr);

@@ -20,7 +20,8 @@ struct Layout {
     Layout() {
         Random r(20240601);
         for (int i = 0; i < 20; ++i) boxes.push_back({r.range(-27.0f, 27.0f), 1.25f, r.range(-27.0f, 27.0f)});
-        for (int i = 0; i < 100; ++i) capsules.push_back({r.range(-28.0f, 28.0f), 1.0f, r.range(-28.0f, 28.0f)});
+        for (int i = 0; i < 100; ++i)
+            capsules.push_back({r.range(-28.0f, 28.0f), 1.0f, r.range(-28.0f, 28.0f)});
     }
 };
 const Layout& layout() {
@@ -138,7 +139,9 @@ struct RawScene {
             world.addCollisionObject(o);
             return o;
         };
-        auto box = [&](btVector3 p, btVector3 s) { add(new btBoxShape(s * 0.5f), p, btCollisionObject::CF_STATIC_OBJECT); };
+        auto box = [&](btVector3 p, btVector3 s) {
+            add(new btBoxShape(s * 0.5f), p, btCollisionObject::CF_STATIC_OBJECT);
+        };
         box({0, -0.5f, 0}, {60, 1, 60});
         for (float s : {-1.0f, 1.0f}) {
             box({30.5f * s, 5, 0}, {1, 10, 62});
@@ -305,7 +308,8 @@ void controller_move_raw(benchmark::State& state) {
         btVector3 d = btVector3(std::cos(a), 0, std::sin(a)) * (2.0f / 60.0f);
         struct NotMe : btCollisionWorld::ClosestConvexResultCallback {
             btCollisionObject* me;
-            NotMe(const btVector3& a, const btVector3& b, btCollisionObject* m) : ClosestConvexResultCallback(a, b), me(m) {}
+            NotMe(const btVector3& a, const btVector3& b, btCollisionObject* m)
+                : ClosestConvexResultCallback(a, b), me(m) {}
             bool needsCollision(btBroadphaseProxy* p) const override {
                 return p->m_clientObject != me && ClosestConvexResultCallback::needsCollision(p);
             }

@@ -12,9 +12,13 @@ std::unique_ptr<rs::Engine> levelOfPrimitives(int count) {
     auto engine = bench::headlessEngine();
     const char* meshes[] = {"Box", "Box", "Box", "Cylinder", "Sphere", "Capsule", "Plane"};
     rs::Json entities = rs::Json::array();
-    entities.push_back({{"name", "Cam"}, {"tag", "MainCamera"}, {"position", {0, 30, -70}}, {"rotation", {25, 0, 0}},
+    entities.push_back({{"name", "Cam"},
+                        {"tag", "MainCamera"},
+                        {"position", {0, 30, -70}},
+                        {"rotation", {25, 0, 0}},
                         {"components", {{{"type", "Camera"}, {"farClipPlane", 500}}}}});
-    entities.push_back({{"name", "Sun"}, {"rotation", {50, -30, 0}},
+    entities.push_back({{"name", "Sun"},
+                        {"rotation", {50, -30, 0}},
                         {"components", {{{"type", "Light"}, {"lightType", "Directional"}}}}});
     for (int i = 0; i < count; ++i) {
         float x = static_cast<float>(i % 25) * 3 - 36, z = static_cast<float>(i / 25) * 3;
@@ -26,7 +30,8 @@ std::unique_ptr<rs::Engine> levelOfPrimitives(int count) {
                                {"colors", {{"_Color", {0.2 + (i % 5) * 0.15, 0.5, 0.4, 1}}}}}}}});
     }
     std::string error;
-    if (!engine->scenes().loadFromJson("Bench", {{"entities", entities}}, &error)) throw std::runtime_error(error);
+    if (!engine->scenes().loadFromJson("Bench", {{"entities", entities}}, &error))
+        throw std::runtime_error(error);
     engine->frame(1.0f / 60);
     return engine;
 }

@@ -18,14 +18,18 @@ std::unique_ptr<rs::Engine> hudOf(int elements) {
         for (int k = 0; k < 9 && made < elements; ++k, ++made)
             kids.push_back({{"name", "E" + std::to_string(k)},
                             {"components",
-                             {{{"type", "RectTransform"}, {"anchoredPosition", {k % 3 * 40 - 40, k / 3 * 40 - 40}},
+                             {{{"type", "RectTransform"},
+                               {"anchoredPosition", {k % 3 * 40 - 40, k / 3 * 40 - 40}},
                                {"sizeDelta", {36, 36}}},
                               {{"type", "Image"}},
                               {{"type", "Button"}, {"onClick", rs::Json::array()}}}}});
         panels.push_back({{"name", "Panel" + std::to_string(p)},
                           {"components",
-                           {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}},
-                             {"anchoredPosition", {p % 8 * 150 + 75, p / 8 * 150 + 75}}, {"sizeDelta", {140, 140}}},
+                           {{{"type", "RectTransform"},
+                             {"anchorMin", {0, 0}},
+                             {"anchorMax", {0, 0}},
+                             {"anchoredPosition", {p % 8 * 150 + 75, p / 8 * 150 + 75}},
+                             {"sizeDelta", {140, 140}}},
                             {{"type", "Image"}}}},
                           {"children", kids}});
     }
@@ -43,7 +47,8 @@ void BM_UiHitTest200(benchmark::State& state) {
     rs::UiSystem& ui = *rs::uiSystem(*engine);
     ui.layout();
     std::vector<rs::Vec2> points;
-    for (int i = 0; i < 64; ++i) points.push_back({static_cast<float>(i * 97 % 1280), static_cast<float>(i * 53 % 720)});
+    for (int i = 0; i < 64; ++i)
+        points.push_back({static_cast<float>(i * 97 % 1280), static_cast<float>(i * 53 % 720)});
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ui.handlerAt(points[i++ & 63]));

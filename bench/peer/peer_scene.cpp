@@ -103,7 +103,8 @@ public:
             Vec3 eye = base + Vec3(0, 1.6f, 0);
             Vec3 toChest = chest - eye;
             sight.exclude = s.cc;
-            bool seen = physics->raycast(eye, toChest, hit, glm::length(toChest), sight) && hit.collider.get() == player;
+            bool seen = physics->raycast(eye, toChest, hit, glm::length(toChest), sight) &&
+                        hit.collider.get() == player;
             // 2. Path, every 60 frames per soldier, staggered.
             bool plan = (frame + static_cast<long>(i)) % 60 == 0;
             if (plan) {
@@ -111,8 +112,10 @@ public:
                 away.y = 0;
                 float len = glm::length(away);
                 Vec3 goal = playerPos + (len > 1e-4f ? away / len : Vec3(1, 0, 0)) * 3.0f;
-                if (nav->calculatePath(base, goal, s.path)) s.next = 1;
-                else s.next = s.path.corners.size();
+                if (nav->calculatePath(base, goal, s.path))
+                    s.next = 1;
+                else
+                    s.next = s.path.corners.size();
             }
             // 3. Walk.
             bool moved = false;
@@ -273,10 +276,12 @@ int run(const Layout& layout) {
     double p95 = sorted[static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1) + 0.5)];
     const Counts& c = driver->counts;
     const int n = static_cast<int>(layout.soldiers.size());
-    std::printf("counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld\n", n, c.rays,
-                c.visible, c.paths, c.moves, c.fired, c.hits);
-    std::printf("peer rotorsiege soldiers=%d bullets=%d frames=%d physics_ms_mean=%.4f physics_ms_p95=%.4f bake_ms=%.3f\n",
-                n, kBullets, kMeasured, mean, p95, bakeMs);
+    std::printf("counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld\n", n,
+                c.rays, c.visible, c.paths, c.moves, c.fired, c.hits);
+    std::printf(
+        "peer rotorsiege soldiers=%d bullets=%d frames=%d physics_ms_mean=%.4f physics_ms_p95=%.4f "
+        "bake_ms=%.3f\n",
+        n, kBullets, kMeasured, mean, p95, bakeMs);
     std::fflush(stdout);
     if (size_t errors = engine.log().count(LogLevel::Error))
         std::fprintf(stderr, "peer_scene: %zu error lines in the engine log\n", errors);
@@ -290,17 +295,20 @@ int main(int argc, char** argv) {
     std::string where = ROTORSIEGE_PEER_LAYOUT_DIR;
     int only = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--soldiers") == 0 && i + 1 < argc) only = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--soldiers") == 0 && i + 1 < argc)
+            only = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("usage: peer_scene [FOLDER | LAYOUT_FILE] [--soldiers N]\n");
             return 0;
-        } else where = argv[i];
+        } else
+            where = argv[i];
     }
     std::vector<std::string> files;
     std::error_code ec;
     if (fs::is_directory(where, ec)) {
         for (int n : {30, 100, 500})
-            if (!only || only == n) files.push_back((fs::path(where) / ("layout_s" + std::to_string(n) + ".txt")).string());
+            if (!only || only == n)
+                files.push_back((fs::path(where) / ("layout_s" + std::to_string(n) + ".txt")).string());
     } else {
         files.push_back(where);
     }

@@ -5,8 +5,14 @@
 
 namespace game {
 // min <= result < max (min when max <= min).
-inline int RandomRange(rs::Random& random, int min, int max) { return random.range(min, max); }
+inline int RandomRange(rs::Random& random, int min, int max) {
+    return random.range(min, max);
+}
 // min <= result <= max.
-inline float RandomRange(rs::Random& random, float min, float max) { return random.range(min, max); }
-inline float RandomValue(rs::Random& random) { return random.value(); }
+inline float RandomRange(rs::Random& random, float min, float max) {
+    return random.range(min, max);
+}
+inline float RandomValue(rs::Random& random) {
+    return random.value();
+}
 }  // namespace game

@@ -17,7 +17,9 @@ void FixedTouchField::onPointerDown(const rs::PointerEvent& e) {
     PointerOld = e.position;
 }
 
-void FixedTouchField::onPointerUp(const rs::PointerEvent&) { Pressed = false; }
+void FixedTouchField::onPointerUp(const rs::PointerEvent&) {
+    Pressed = false;
+}
 
 void FixedTouchField::update() {
     if (!Pressed) {
@@ -28,7 +30,7 @@ void FixedTouchField::update() {
     // The pointer id picks a touch by its place in the current list; the mouse (id -1), or an
     // id past the touches on screen, follows the mouse instead.
     rs::Vec2 now = PointerId >= 0 && PointerId < input.touchCount() ? input.touch(PointerId)->position
-                                                                     : input.mousePosition();
+                                                                    : input.mousePosition();
     TouchDist = now - PointerOld;
     PointerOld = now;
 }

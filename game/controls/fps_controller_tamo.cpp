@@ -29,12 +29,24 @@ RS_COMPONENT(FpsControllerTAMO, "FPSControllerTAMO.FpsControllerTAMO") {
 
 // ---- input names ------------------------------------------------------------------------------
 
-float Self::FpsInput::RotateX(const rs::Input& in) const { return in.getAxisRaw(rotateX); }
-float Self::FpsInput::RotateY(const rs::Input& in) const { return in.getAxisRaw(rotateY); }
-float Self::FpsInput::Move(const rs::Input& in) const { return in.getAxisRaw(move); }
-float Self::FpsInput::Strafe(const rs::Input& in) const { return in.getAxisRaw(strafe); }
-bool Self::FpsInput::Run(const rs::Input& in) const { return in.getButton(run); }
-bool Self::FpsInput::Jump(const rs::Input& in) const { return in.getButtonDown(jump); }
+float Self::FpsInput::RotateX(const rs::Input& in) const {
+    return in.getAxisRaw(rotateX);
+}
+float Self::FpsInput::RotateY(const rs::Input& in) const {
+    return in.getAxisRaw(rotateY);
+}
+float Self::FpsInput::Move(const rs::Input& in) const {
+    return in.getAxisRaw(move);
+}
+float Self::FpsInput::Strafe(const rs::Input& in) const {
+    return in.getAxisRaw(strafe);
+}
+bool Self::FpsInput::Run(const rs::Input& in) const {
+    return in.getButton(run);
+}
+bool Self::FpsInput::Jump(const rs::Input& in) const {
+    return in.getButtonDown(jump);
+}
 
 // ---- smoothing ----------------------------------------------------------------------------------
 
@@ -103,7 +115,9 @@ void Self::ValidateRotationRestriction() {
     }
 }
 
-rs::PhysicsWorld* Self::world() const { return rs::PhysicsWorld::of(engine()); }
+rs::PhysicsWorld* Self::world() const {
+    return rs::PhysicsWorld::of(engine());
+}
 
 void Self::start() {
     if (rs::Entity* look = engine().find("CameraLook")) ftf = look->getComponent<FixedTouchField>();
@@ -111,7 +125,8 @@ void Self::start() {
     if (rs::Rigidbody* rb = _rigidbody.get()) rb->setConstraints(rb->constraints() | rs::kFreezeRotation);
     _collider = getComponent<rs::CapsuleCollider>();
     _audioSource = getComponent<rs::AudioSource>();
-    if (rs::Entity* a = arms.get()) a->transform().setPositionAndRotation(transform().position(), transform().rotation());
+    if (rs::Entity* a = arms.get())
+        a->transform().setPositionAndRotation(transform().position(), transform().rotation());
     if (rs::AudioSource* src = _audioSource.get()) {
         src->clip = walkingSound;
         src->loop = true;
@@ -172,7 +187,8 @@ void Self::RotateCameraAndCharacter() {
     if (!a) return;
     rs::Transform& at = a->transform();
     const rs::Vec3 up = at.inverseTransformDirection(rs::math::kUp);
-    const rs::Quat q = at.rotation() * rs::math::angleAxis(rx, up) * rs::math::angleAxis(ry, rs::Vec3(-1, 0, 0));
+    const rs::Quat q =
+        at.rotation() * rs::math::angleAxis(rx, up) * rs::math::angleAxis(ry, rs::Vec3(-1, 0, 0));
     transform().setEulerAngles({0, rs::math::toEuler(q).y, 0});
     at.setRotation(q);
 }
@@ -205,7 +221,8 @@ void Self::GroundCheck() {
     rs::QueryFilter filter;
     filter.layerMask = rs::kAllLayers;
     filter.triggers = rs::QueryTriggers::Ignore;
-    const int n = w->sphereCastAll(b.center, r, -rs::math::kUp, _groundCastResults, b.extents.y - r * 0.5f, filter);
+    const int n =
+        w->sphereCastAll(b.center, r, -rs::math::kUp, _groundCastResults, b.extents.y - r * 0.5f, filter);
     bool found = false;
     for (int i = 0; i < n; ++i)
         if (_groundCastResults[static_cast<size_t>(i)].collider.get() != col) found = true;
@@ -242,7 +259,8 @@ bool Self::CheckCollisionsWithWalls(const rs::Vec3& velocity) {
 
 namespace rs {
 
-void FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::read(const Json& j, V& v, ReadContext& c) {
+void FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::read(const Json& j, V& v,
+                                                                            ReadContext& c) {
     if (!j.is_object()) detail::wrongType("an object of input names", j);
     auto name = [&](const char* key, std::string& out) {
         auto it = j.find(key);

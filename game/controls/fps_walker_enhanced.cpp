@@ -115,7 +115,8 @@ void FPSWalkerEnhanced::fixedUpdate() {
 }
 
 void FPSWalkerEnhanced::update() {
-    if (toggleRun && grounded && engine().input().getButtonDown("Run")) speed = speed == walkSpeed ? runSpeed : walkSpeed;
+    if (toggleRun && grounded && engine().input().getButtonDown("Run"))
+        speed = speed == walkSpeed ? runSpeed : walkSpeed;
 }
 
 void FPSWalkerEnhanced::FallingDamageAlert(float fallDistance) {

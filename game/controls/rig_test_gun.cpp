@@ -37,7 +37,8 @@ void RigTestGun::Fire() {
     const rs::Transform& from = muzzle ? muzzle->transform() : transform();
     if (rs::Entity* prefab = bulletPrefab.get()) {
         rs::Entity& bullet = e.instantiate(*prefab, from.position(), from.rotation());
-        if (rs::Rigidbody* rb = bullet.getComponent<rs::Rigidbody>()) rb->setVelocity(from.forward() * bulletForce);
+        if (rs::Rigidbody* rb = bullet.getComponent<rs::Rigidbody>())
+            rb->setVelocity(from.forward() * bulletForce);
     }
     if (rs::Entity* prefab = casingPrefab.get()) {
         const rs::Transform& at = casingEjectPoint ? casingEjectPoint->transform() : transform();

@@ -14,10 +14,10 @@ public:
     rs::Ref<ShootButton> fireButton;
     rs::Ref<rs::Entity> bulletPrefab;
     rs::Ref<rs::Entity> casingPrefab;
-    rs::Ref<rs::Entity> muzzle;           // bullets leave here, along its forward axis
+    rs::Ref<rs::Entity> muzzle;            // bullets leave here, along its forward axis
     rs::Ref<rs::Entity> casingEjectPoint;  // casings appear here
-    float bulletForce = 150;              // launch speed, units per second
-    float fireRate = 8;                   // shots per second while held
+    float bulletForce = 150;               // launch speed, units per second
+    float fireRate = 8;                    // shots per second while held
     rs::AudioClipRef shotSound;
     rs::Ref<rs::AudioSource> audioSource;
     double lastShot = -1e9;

@@ -9,9 +9,15 @@ RS_COMPONENT(ShootButton, "ShootButton") {
     t.field("Clicked", &ShootButton::Clicked);
 }
 
-void ShootButton::start() { Clicked = false; }
-void ShootButton::onPointerDown(const rs::PointerEvent&) { Pressed = true; }
-void ShootButton::onPointerUp(const rs::PointerEvent&) { Pressed = false; }
+void ShootButton::start() {
+    Clicked = false;
+}
+void ShootButton::onPointerDown(const rs::PointerEvent&) {
+    Pressed = true;
+}
+void ShootButton::onPointerUp(const rs::PointerEvent&) {
+    Pressed = false;
+}
 
 void ShootButton::onPointerClick(const rs::PointerEvent&) {
     Clicked = true;

@@ -64,10 +64,12 @@ void SmoothMouseLook::update() {
         rotAverageY = 0;
         rotAverageY = average(in.getAxis("Mouse Y"), sensitivityY, rotationY, rotArrayY, minimumY, maximumY);
     }
-    if (vertical) transform().setLocalRotation(originalRotation * rs::math::angleAxis(rotAverageY, {-1, 0, 0}));
+    if (vertical)
+        transform().setLocalRotation(originalRotation * rs::math::angleAxis(rotAverageY, {-1, 0, 0}));
     if (horizontal)
         if (rs::Transform* parent = transform().parent())
-            parent->setLocalRotation(parentOriginalRotation * rs::math::angleAxis(rotAverageX, rs::math::kUp));
+            parent->setLocalRotation(parentOriginalRotation *
+                                     rs::math::angleAxis(rotAverageX, rs::math::kUp));
 }
 
 }  // namespace game

@@ -20,7 +20,9 @@ RS_COMPONENT(BulletScript, "BulletScript") {
     t.field("concreteImpactPrefabs", &BulletScript::concreteImpactPrefabs);
 }
 
-void BulletScript::start() { startRoutine(DestroyAfter()); }
+void BulletScript::start() {
+    startRoutine(DestroyAfter());
+}
 
 rs::Routine BulletScript::DestroyAfter() {
     co_await rs::Seconds(destroyAfter);
@@ -36,13 +38,16 @@ void BulletScript::SpawnImpact(const std::vector<rs::Ref<rs::Entity>>& prefabs, 
                                const rs::Quat& rotation) {
     if (prefabs.empty()) return;
     const int i = RandomRange(engine().random(), 0, static_cast<int>(prefabs.size()));
-    if (rs::Entity* prefab = prefabs[static_cast<size_t>(i)].get()) engine().instantiate(*prefab, position, rotation);
+    if (rs::Entity* prefab = prefabs[static_cast<size_t>(i)].get())
+        engine().instantiate(*prefab, position, rotation);
 }
 
 void BulletScript::onCollisionEnter(const rs::Collision& collision) {
     rs::Engine& e = engine();
-    if (destroyOnImpact) e.destroy(entity());
-    else startRoutine(DestroyTimer());
+    if (destroyOnImpact)
+        e.destroy(entity());
+    else
+        startRoutine(DestroyTimer());
 
     rs::Collider* other = collision.collider();
     if (other && other->entity().compareTag(tags::Player)) {
@@ -54,8 +59,9 @@ void BulletScript::onCollisionEnter(const rs::Collision& collision) {
     rs::Entity* hit = collision.entity();
     if (!hit) return;
     const rs::Vec3 position = transform().position();
-    const rs::Quat alongNormal =
-        collision.contactCount() > 0 ? rs::math::lookRotation(collision.contact(0).normal) : transform().rotation();
+    const rs::Quat alongNormal = collision.contactCount() > 0
+                                     ? rs::math::lookRotation(collision.contact(0).normal)
+                                     : transform().rotation();
     const std::string& tag = hit->tag();
     if (tag == tags::Blood) {
         SpawnImpact(bloodImpactPrefabs, position, alongNormal);
@@ -74,7 +80,8 @@ void BulletScript::onCollisionEnter(const rs::Collision& collision) {
         SpawnImpact(bloodImpactPrefabs, position, transform().rotation());
         e.destroy(entity());
     } else if (tag == tags::ExplosiveBarrel) {
-        if (ExplosiveBarrelScript* barrel = hit->getComponent<ExplosiveBarrelScript>()) barrel->explode = true;
+        if (ExplosiveBarrelScript* barrel = hit->getComponent<ExplosiveBarrelScript>())
+            barrel->explode = true;
         e.destroy(entity());
     } else if (tag == tags::GasTank) {
         if (GasTankScript* tank = hit->getComponent<GasTankScript>()) tank->isHit = true;

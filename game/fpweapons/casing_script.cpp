@@ -50,7 +50,8 @@ rs::Routine CasingScript::PlaySound() {
     co_await rs::Seconds(RandomRange(engine().random(), 0.25f, 0.85f));
     rs::AudioSource* src = audioSource.get();
     if (!src || casingSounds.empty()) co_return;
-    src->clip = casingSounds[static_cast<size_t>(RandomRange(engine().random(), 0, static_cast<int>(casingSounds.size())))];
+    src->clip = casingSounds[static_cast<size_t>(
+        RandomRange(engine().random(), 0, static_cast<int>(casingSounds.size())))];
     src->play();
 }
 

@@ -15,7 +15,8 @@ void DebrisScript::onCollisionEnter(const rs::Collision& collision) {
     if (glm::length(collision.relativeVelocity) <= 50) return;
     rs::AudioSource* source = audioSource.get();
     if (!source || debrisSounds.empty()) return;
-    source->clip = debrisSounds[static_cast<size_t>(RandomRange(engine().random(), 0, static_cast<int>(debrisSounds.size())))];
+    source->clip = debrisSounds[static_cast<size_t>(
+        RandomRange(engine().random(), 0, static_cast<int>(debrisSounds.size())))];
     source->play();
 }
 

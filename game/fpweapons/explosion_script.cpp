@@ -18,8 +18,8 @@ void ExplosionScript::start() {
     startRoutine(LightFlash());
     rs::AudioSource* src = audioSource.get();
     if (!src || explosionSounds.empty()) return;
-    src->clip =
-        explosionSounds[static_cast<size_t>(RandomRange(engine().random(), 0, static_cast<int>(explosionSounds.size())))];
+    src->clip = explosionSounds[static_cast<size_t>(
+        RandomRange(engine().random(), 0, static_cast<int>(explosionSounds.size())))];
     src->play();
 }
 

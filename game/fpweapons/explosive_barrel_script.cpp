@@ -39,7 +39,8 @@ rs::Routine ExplosiveBarrelScript::Explode() {
     co_await rs::Seconds(randomTime);
     rs::Engine& e = engine();
     const rs::Vec3 position = transform().position();
-    if (rs::Entity* wreck = destroyedBarrelPrefab.get()) e.instantiate(*wreck, position, transform().rotation());
+    if (rs::Entity* wreck = destroyedBarrelPrefab.get())
+        e.instantiate(*wreck, position, transform().rotation());
 
     rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
     if (world) {
@@ -65,7 +66,8 @@ rs::Routine ExplosiveBarrelScript::Explode() {
         }
         rs::RaycastHit ground;
         if (world->raycast(position, -rs::math::kUp, ground, 50.0f))
-            if (rs::Entity* fx = explosionPrefab.get()) e.instantiate(*fx, ground.point, rs::math::lookRotation(ground.normal));
+            if (rs::Entity* fx = explosionPrefab.get())
+                e.instantiate(*fx, ground.point, rs::math::lookRotation(ground.normal));
     }
     e.destroy(entity());
 }

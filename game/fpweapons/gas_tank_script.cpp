@@ -46,7 +46,8 @@ void GasTankScript::update() {
     if (!isHit) return;
     const float dt = engine().time().deltaTime();
     randomRotationValue = std::min(randomRotationValue + dt, maxRotationSpeed);
-    if (rs::Rigidbody* rb = getComponent<rs::Rigidbody>()) rb->addRelativeForce(rs::Vec3(0, -1, 0) * (moveSpeed * 50.0f * dt));
+    if (rs::Rigidbody* rb = getComponent<rs::Rigidbody>())
+        rb->addRelativeForce(rs::Vec3(0, -1, 0) * (moveSpeed * 50.0f * dt));
     // The x spin is per frame on purpose: it is what makes a venting tank whirl ever faster.
     transform().rotate({randomRotationValue, 0, randomValue * rotationSpeed * dt}, rs::Space::Self);
     if (rs::ParticleSystem* p = flameParticles.get()) p->play();

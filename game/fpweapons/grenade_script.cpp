@@ -22,7 +22,8 @@ void GrenadeScript::awake() {
     rs::Random& random = engine().random();
     throwForce = RandomRange(random, minimumForce, maximumForce);
     const int spin = RandomRange(random, 500, 1500);
-    if (rs::Rigidbody* rb = getComponent<rs::Rigidbody>()) rb->addRelativeTorque({static_cast<float>(spin), 0, 0});
+    if (rs::Rigidbody* rb = getComponent<rs::Rigidbody>())
+        rb->addRelativeTorque({static_cast<float>(spin), 0, 0});
 }
 
 void GrenadeScript::start() {

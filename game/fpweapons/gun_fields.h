@@ -31,8 +31,10 @@ void scope(rs::TypeBuilder<T>& t, int n) {
                                       {"scope3", "scope3Texture", "scope3TextureSize", "scope3AimFOV"},
                                       {"scope4", "scope4Texture", "scope4TextureSize", "scope4AimFOV"}};
     bool G::*flags[4] = {&G::scope1, &G::scope2, &G::scope3, &G::scope4};
-    rs::SpriteRef G::*textures[4] = {&G::scope1Texture, &G::scope2Texture, &G::scope3Texture, &G::scope4Texture};
-    float G::*sizes[4] = {&G::scope1TextureSize, &G::scope2TextureSize, &G::scope3TextureSize, &G::scope4TextureSize};
+    rs::SpriteRef G::*textures[4] = {&G::scope1Texture, &G::scope2Texture, &G::scope3Texture,
+                                     &G::scope4Texture};
+    float G::*sizes[4] = {&G::scope1TextureSize, &G::scope2TextureSize, &G::scope3TextureSize,
+                          &G::scope4TextureSize};
     float G::*fovs[4] = {&G::scope1AimFOV, &G::scope2AimFOV, &G::scope3AimFOV, &G::scope4AimFOV};
     const int i = n - 1;
     t.field(names[i][0], flags[i]);

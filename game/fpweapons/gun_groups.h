@@ -33,8 +33,10 @@ struct weaponAttachmentRenderers {
             std::pair{"scope3Renderer", &R::scope3Renderer}, std::pair{"scope4Renderer", &R::scope4Renderer},
             std::pair{"ironSightsRenderer", &R::ironSightsRenderer},
             std::pair{"silencerRenderer", &R::silencerRenderer},
-            std::pair{"scope1RenderMesh", &R::scope1RenderMesh}, std::pair{"scope2RenderMesh", &R::scope2RenderMesh},
-            std::pair{"scope3RenderMesh", &R::scope3RenderMesh}, std::pair{"scope4RenderMesh", &R::scope4RenderMesh},
+            std::pair{"scope1RenderMesh", &R::scope1RenderMesh},
+            std::pair{"scope2RenderMesh", &R::scope2RenderMesh},
+            std::pair{"scope3RenderMesh", &R::scope3RenderMesh},
+            std::pair{"scope4RenderMesh", &R::scope4RenderMesh},
             std::pair{"scope1SpriteRenderer", &R::scope1SpriteRenderer},
             std::pair{"scope2SpriteRenderer", &R::scope2SpriteRenderer},
             std::pair{"scope3SpriteRenderer", &R::scope3SpriteRenderer},
@@ -83,17 +85,19 @@ struct soundClips {
 
     static auto members() {
         using S = soundClips;
-        return std::make_tuple(std::pair{"shootSound", &S::shootSound},
-                               std::pair{"silencerShootSound", &S::silencerShootSound},
-                               std::pair{"takeOutSound", &S::takeOutSound}, std::pair{"holsterSound", &S::holsterSound},
-                               std::pair{"reloadSoundOutOfAmmo", &S::reloadSoundOutOfAmmo},
-                               std::pair{"reloadSoundAmmoLeft", &S::reloadSoundAmmoLeft},
-                               std::pair{"reloadSound", &S::reloadSound}, std::pair{"aimSound", &S::aimSound});
+        return std::make_tuple(
+            std::pair{"shootSound", &S::shootSound}, std::pair{"silencerShootSound", &S::silencerShootSound},
+            std::pair{"takeOutSound", &S::takeOutSound}, std::pair{"holsterSound", &S::holsterSound},
+            std::pair{"reloadSoundOutOfAmmo", &S::reloadSoundOutOfAmmo},
+            std::pair{"reloadSoundAmmoLeft", &S::reloadSoundAmmoLeft},
+            std::pair{"reloadSound", &S::reloadSound}, std::pair{"aimSound", &S::aimSound});
     }
 };
 
 template <class R>
-concept GunRecord = requires { R::members(); };
+concept GunRecord = requires {
+    R::members();
+};
 
 }  // namespace game
 
@@ -119,13 +123,19 @@ struct FieldCodec<R> {
     }
     static Json write(const R& v, WriteContext& c) {
         Json o = Json::object();
-        std::apply([&](auto... m) { ((o[m.first] = FieldCodec<MemberType<decltype(m)>>::write(v.*m.second, c)), ...); },
-                   R::members());
+        std::apply(
+            [&](auto... m) {
+                ((o[m.first] = FieldCodec<MemberType<decltype(m)>>::write(v.*m.second, c)), ...);
+            },
+            R::members());
         return o;
     }
     static void copy(const R& src, R& dst, CopyContext& c) {
-        std::apply([&](auto... m) { (FieldCodec<MemberType<decltype(m)>>::copy(src.*m.second, dst.*m.second, c), ...); },
-                   R::members());
+        std::apply(
+            [&](auto... m) {
+                (FieldCodec<MemberType<decltype(m)>>::copy(src.*m.second, dst.*m.second, c), ...);
+            },
+            R::members());
     }
 
 private:
@@ -150,7 +160,8 @@ private:
     }
     static std::string keyList() {
         std::string s;
-        std::apply([&](auto... m) { ((s += (s.empty() ? "" : ", ") + std::string(m.first)), ...); }, R::members());
+        std::apply([&](auto... m) { ((s += (s.empty() ? "" : ", ") + std::string(m.first)), ...); },
+                   R::members());
         return s;
     }
 };

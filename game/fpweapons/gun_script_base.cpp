@@ -23,18 +23,23 @@ void show(const rs::Ref<R>& r, bool visible) {
 
 // ---- sights ---------------------------------------------------------------------------------
 
-void GunScriptBase::addIronSights() { sights_.push_back({&ironSights, &ironSightsAimFOV, "Aim", "Aim Fire", nullptr}); }
+void GunScriptBase::addIronSights() {
+    sights_.push_back({&ironSights, &ironSightsAimFOV, "Aim", "Aim Fire", nullptr});
+}
 
 void GunScriptBase::addScope(int n) {
     auto& w = WeaponAttachmentRenderers;
-    const Sight scopes[4] = {{&scope1, &scope1AimFOV, "Aim Scope 1", "Aim Fire Scope 1", &w.scope1SpriteRenderer},
-                             {&scope2, &scope2AimFOV, "Aim Scope 2", "Aim Fire Scope 2", &w.scope2SpriteRenderer},
-                             {&scope3, &scope3AimFOV, "Aim Scope 3", "Aim Fire Scope 3", &w.scope3SpriteRenderer},
-                             {&scope4, &scope4AimFOV, "Aim Scope 4", "Aim Fire Scope 4", &w.scope4SpriteRenderer}};
+    const Sight scopes[4] = {
+        {&scope1, &scope1AimFOV, "Aim Scope 1", "Aim Fire Scope 1", &w.scope1SpriteRenderer},
+        {&scope2, &scope2AimFOV, "Aim Scope 2", "Aim Fire Scope 2", &w.scope2SpriteRenderer},
+        {&scope3, &scope3AimFOV, "Aim Scope 3", "Aim Fire Scope 3", &w.scope3SpriteRenderer},
+        {&scope4, &scope4AimFOV, "Aim Scope 4", "Aim Fire Scope 4", &w.scope4SpriteRenderer}};
     sights_.push_back(scopes[n - 1]);
 }
 
-void GunScriptBase::addSingleSight(const float* aimFov) { sights_.push_back({&kAlways, aimFov, "Aim", "Aim Fire", nullptr}); }
+void GunScriptBase::addSingleSight(const float* aimFov) {
+    sights_.push_back({&kAlways, aimFov, "Aim", "Aim Fire", nullptr});
+}
 
 // ---- creation and first frame -----------------------------------------------------------------
 
@@ -45,7 +50,8 @@ void GunScriptBase::awake() {
     const bool anyScope = scope1 || scope2 || scope3 || scope4;
     if (logsMixedSights_ && ironSights && anyScope)
         engine().log().info(
-            "Only use one scope attachment, animations won't work properly if several scope attachments are being "
+            "Only use one scope attachment, animations won't work properly if several scope attachments are "
+            "being "
             "used");
     applyAttachments();
 }
@@ -61,10 +67,14 @@ void GunScriptBase::applyAttachments() {
         float size;
     };
     Scope scopes[] = {
-        {scope1, w.scope1Renderer, w.scope1RenderMesh, w.scope1SpriteRenderer, scope1Texture, scope1TextureSize},
-        {scope2, w.scope2Renderer, w.scope2RenderMesh, w.scope2SpriteRenderer, scope2Texture, scope2TextureSize},
-        {scope3, w.scope3Renderer, w.scope3RenderMesh, w.scope3SpriteRenderer, scope3Texture, scope3TextureSize},
-        {scope4, w.scope4Renderer, w.scope4RenderMesh, w.scope4SpriteRenderer, scope4Texture, scope4TextureSize},
+        {scope1, w.scope1Renderer, w.scope1RenderMesh, w.scope1SpriteRenderer, scope1Texture,
+         scope1TextureSize},
+        {scope2, w.scope2Renderer, w.scope2RenderMesh, w.scope2SpriteRenderer, scope2Texture,
+         scope2TextureSize},
+        {scope3, w.scope3Renderer, w.scope3RenderMesh, w.scope3SpriteRenderer, scope3Texture,
+         scope3TextureSize},
+        {scope4, w.scope4Renderer, w.scope4RenderMesh, w.scope4SpriteRenderer, scope4Texture,
+         scope4TextureSize},
     };
     for (Scope& s : scopes) {
         if (!s.body) continue;
@@ -92,7 +102,8 @@ void GunScriptBase::start() {
 
 void GunScriptBase::update() {
     aim();
-    if (randomMuzzleflash) randomMuzzleflashValue = RandomRange(engine().random(), minRandomValue, maxRandomValue);
+    if (randomMuzzleflash)
+        randomMuzzleflashValue = RandomRange(engine().random(), minRandomValue, maxRandomValue);
     timeScaleKeys();
     setText(currentAmmoText, std::to_string(currentAmmo));
     AnimationCheck();
@@ -223,8 +234,10 @@ void GunScriptBase::lateUpdate() {
 // ---- reloading --------------------------------------------------------------------------------
 
 void GunScriptBase::Reload() {
-    if (outOfAmmo) emptyReloadEffects();
-    else partialReloadEffects();
+    if (outOfAmmo)
+        emptyReloadEffects();
+    else
+        partialReloadEffects();
     refill();
 }
 
@@ -355,8 +368,10 @@ void GunScriptBase::rifleStatesAndFlash(bool silenced) {
 
 void GunScriptBase::tapStatesAndFlash(bool silenced, bool everySightState) {
     if (isAiming) {
-        if (everySightState) restartAimFireStates();
-        else restart("Aim Fire");
+        if (everySightState)
+            restartAimFireStates();
+        else
+            restart("Aim Fire");
         if (!randomMuzzleflash) {
             if (!silenced) emitMuzzle();
         } else if (randomMuzzleflashValue == 1) {
@@ -396,7 +411,9 @@ void GunScriptBase::spawnBullet(rs::Entity* at) {
     }
 }
 
-void GunScriptBase::spawnCasing() { spawnAt(Prefabs.casingPrefab, Spawnpoints.casingSpawnPoint.get()); }
+void GunScriptBase::spawnCasing() {
+    spawnAt(Prefabs.casingPrefab, Spawnpoints.casingSpawnPoint.get());
+}
 
 rs::Routine GunScriptBase::GrenadeSpawnDelay() {
     co_await rs::Seconds(grenadeSpawnDelay);

@@ -129,8 +129,8 @@ protected:
     // What each gun declares about itself, in its constructor.
     std::vector<Sight> sights_;
     std::vector<const char*> reloadStates_{"Reload Out Of Ammo", "Reload Ammo Left"};
-    bool tracksShooting_ = false;        // isShooting follows the "Fire" state
-    bool logsMixedSights_ = true;        // the handgun stays quiet about several sights
+    bool tracksShooting_ = false;  // isShooting follows the "Fire" state
+    bool logsMixedSights_ = true;  // the handgun stays quiet about several sights
     // The shell cycle of the shotgun and the bolt-action: "Reload Open" (then "Inser Shell" and
     // "Reload Close" in the controller) is the whole reload, with no sound or magazine mesh, and
     // "Fire" keeps the walk animation off.

@@ -52,7 +52,9 @@ void HandgunScriptTAMO::Reload() {
     startSliderBack();
 }
 
-void HandgunScriptTAMO::onAutoReloadStarting() { startSliderBack(); }
+void HandgunScriptTAMO::onAutoReloadStarting() {
+    startSliderBack();
+}
 
 void HandgunScriptTAMO::startSliderBack() {
     if (hasStartedSliderBack) return;

@@ -15,7 +15,8 @@ void ImpactScript::start() {
     startRoutine(DespawnTimer());
     rs::AudioSource* src = audioSource.get();
     if (!src || impactSounds.empty()) return;
-    src->clip = impactSounds[static_cast<size_t>(RandomRange(engine().random(), 0, static_cast<int>(impactSounds.size())))];
+    src->clip = impactSounds[static_cast<size_t>(
+        RandomRange(engine().random(), 0, static_cast<int>(impactSounds.size())))];
     src->play();
 }
 

@@ -57,7 +57,8 @@ void LightningScript::flashOn() {
     if (bolt) {
         bolt->setEnabled(true);
         if (!lightningSprites.empty())
-            bolt->sprite = lightningSprites[static_cast<size_t>(RandomRange(r, 0, static_cast<int>(lightningSprites.size())))];
+            bolt->sprite = lightningSprites[static_cast<size_t>(
+                RandomRange(r, 0, static_cast<int>(lightningSprites.size())))];
     }
     x = static_cast<float>(RandomRange(r, -100, 100));
     y = static_cast<float>(RandomRange(r, 12, 28));

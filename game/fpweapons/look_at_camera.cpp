@@ -7,7 +7,9 @@ namespace game {
 
 RS_COMPONENT(LookAtCamera, "LookAtCamera") {}
 
-void LookAtCamera::start() { transform().setLocalScale({-1, 1, 1}); }
+void LookAtCamera::start() {
+    transform().setLocalScale({-1, 1, 1});
+}
 
 void LookAtCamera::update() {
     if (rs::Camera* cam = rs::Camera::main(engine())) transform().lookAt(cam->transform().position());

@@ -4,7 +4,9 @@
 
 namespace game {
 
-RS_STATE_BEHAVIOUR(PlaySoundScript, "PlaySoundScript") { t.field("soundClip", &PlaySoundScript::soundClip); }
+RS_STATE_BEHAVIOUR(PlaySoundScript, "PlaySoundScript") {
+    t.field("soundClip", &PlaySoundScript::soundClip);
+}
 
 void PlaySoundScript::onStateEnter(rs::Animator& animator, const rs::AnimatorStateInfo&, int) {
     if (rs::AudioSource* source = animator.getComponent<rs::AudioSource>()) {

@@ -49,11 +49,14 @@ void ProjectileScript::Blast(rs::Engine& engine, const rs::Vec3& centre, float r
         rs::Collider* c = blastHits[static_cast<size_t>(i)];
         if (!c || c->destroyed()) continue;
         rs::Entity& e = c->entity();
-        if (rs::Rigidbody* rb = e.getComponent<rs::Rigidbody>()) rb->addExplosionForce(impulse, centre, radius, 3.0f);
+        if (rs::Rigidbody* rb = e.getComponent<rs::Rigidbody>())
+            rb->addExplosionForce(impulse, centre, radius, 3.0f);
         if (e.compareTag(tags::Target)) {
-            if (TargetScript* target = e.getComponent<TargetScript>(); target && !target->isHit) knockDown(e, *target);
+            if (TargetScript* target = e.getComponent<TargetScript>(); target && !target->isHit)
+                knockDown(e, *target);
         } else if (e.compareTag(tags::ExplosiveBarrel)) {
-            if (ExplosiveBarrelScript* barrel = e.getComponent<ExplosiveBarrelScript>()) barrel->explode = true;
+            if (ExplosiveBarrelScript* barrel = e.getComponent<ExplosiveBarrelScript>())
+                barrel->explode = true;
         } else if (e.compareTag(tags::GasTank)) {
             if (GasTankScript* tank = e.getComponent<GasTankScript>()) {
                 tank->isHit = true;
@@ -121,8 +124,8 @@ void ProjectileScript::onCollisionEnter(const rs::Collision& collision) {
 
     rs::Engine& e = engine();
     const rs::Vec3 point = collision.contactCount() > 0 ? collision.contact(0).point : transform().position();
-    const rs::Quat rot =
-        collision.contactCount() > 0 ? rs::math::lookRotation(collision.contact(0).normal) : transform().rotation();
+    const rs::Quat rot = collision.contactCount() > 0 ? rs::math::lookRotation(collision.contact(0).normal)
+                                                      : transform().rotation();
     rs::Entity* prefab = explosionPrefab.get();
     if (prefab) e.instantiate(*prefab, point, rot);
 

@@ -33,7 +33,8 @@ void PumpShotgunScriptTAMO::fire() {
             if (!p) continue;
             if (Spawnpoints.useRandomBulletSpawnRotation) {
                 rs::Random& r = engine().random();
-                const float lo = Spawnpoints.bulletSpawnPointMinRotation, hi = Spawnpoints.bulletSpawnPointMaxRotation;
+                const float lo = Spawnpoints.bulletSpawnPointMinRotation,
+                            hi = Spawnpoints.bulletSpawnPointMaxRotation;
                 const float x = RandomRange(r, lo, hi);
                 const float y = RandomRange(r, lo, hi);
                 p->transform().setLocalEulerAngles({x, y, 0});

@@ -9,7 +9,9 @@ RS_COMPONENT(SkyboxChanger, "SkyboxChanger") {
     t.message("ChangeSkybox", &SkyboxChanger::ChangeSkybox);
 }
 
-void SkyboxChanger::awake() { _dropdown = getComponent<rs::Dropdown>(); }
+void SkyboxChanger::awake() {
+    _dropdown = getComponent<rs::Dropdown>();
+}
 
 void SkyboxChanger::ChangeSkybox() {
     rs::Dropdown* dropdown = _dropdown.get();
@@ -18,8 +20,8 @@ void SkyboxChanger::ChangeSkybox() {
     const int index = dropdown->value;
     if (index < 0 || index >= static_cast<int>(Skyboxes.size())) {
         // More options than skies is a content fault; keep the sky that is up.
-        engine().log().error("{}: SkyboxChanger has no skybox for option {} ({} skyboxes)", entity().path(), index,
-                             Skyboxes.size());
+        engine().log().error("{}: SkyboxChanger has no skybox for option {} ({} skyboxes)", entity().path(),
+                             index, Skyboxes.size());
         return;
     }
     rs::Material* sky = Skyboxes[static_cast<size_t>(index)].get();

@@ -35,7 +35,9 @@ rs::Vec3 aimPointOf(rs::Entity& target) {
     return target.transform().position() + rs::Vec3(0, 1, 0);
 }
 
-float yawOf(const rs::Vec3& d) { return std::atan2(d.x, d.z) * rs::math::kRadToDeg; }
+float yawOf(const rs::Vec3& d) {
+    return std::atan2(d.x, d.z) * rs::math::kRadToDeg;
+}
 float pitchOf(const rs::Vec3& d) {
     return std::asin(std::clamp(glm::normalize(d).y, -1.0f, 1.0f)) * rs::math::kRadToDeg;
 }
@@ -63,16 +65,21 @@ void AutoplayBot::update() {
         releaseAll();
     }
     sceneTime_ += e.time().unscaledDeltaTime();
-    if (scene == scenes::Menu) pressScreenButton("LoadLevel");
-    else if (scene == scenes::GameWin || scene == scenes::GameOver) pressScreenButton("Restart");
-    else playLevel();
+    if (scene == scenes::Menu)
+        pressScreenButton("LoadLevel");
+    else if (scene == scenes::GameWin || scene == scenes::GameOver)
+        pressScreenButton("Restart");
+    else
+        playLevel();
 }
 
 void AutoplayBot::pressScreenButton(const char* method) {
     if (pressedScreenButton_ || sceneTime_ < menuDelay) return;
     rs::Component* screen = nullptr;
-    if (scene_ == scenes::Menu) screen = engine().findObjectOfType<MenuManager>();
-    else screen = engine().findObjectOfType<UIManager>();
+    if (scene_ == scenes::Menu)
+        screen = engine().findObjectOfType<MenuManager>();
+    else
+        screen = engine().findObjectOfType<UIManager>();
     if (!screen) return;
     pressedScreenButton_ = true;
     screen->entity().sendMessage(rs::MessageId(method), {}, rs::SendOptions::RequireReceiver);
@@ -161,7 +168,9 @@ void AutoplayBot::playLevel() {
             float sensitivity = 1;
             if (auto* c = e.findObjectOfType<FPSControllerTAMO::FpsControllerTAMO>())
                 sensitivity = std::max(0.01f, std::abs(c->mouseSensitivity));
-            auto step = [&](float error) { return std::clamp(error * lookGain, -20.0f, 20.0f) / sensitivity; };
+            auto step = [&](float error) {
+                return std::clamp(error * lookGain, -20.0f, 20.0f) / sensitivity;
+            };
             finger_ += rs::Vec2(step(yawError), step(pitchError));
             in.touchMove(kLookFinger, finger_);
         }

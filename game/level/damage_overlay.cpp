@@ -17,8 +17,10 @@ void DamageOverlay::lateUpdate() {
     if (!a || !img) return;
     rs::AnimatorStateInfo s = a->currentState(0);
     float alpha = 0;
-    if (s.isName("Flash")) alpha = flashAlpha * (1.0f - std::clamp(s.normalizedTime, 0.0f, 1.0f));
-    else if (s.isName("Dead")) alpha = deadAlpha;
+    if (s.isName("Flash"))
+        alpha = flashAlpha * (1.0f - std::clamp(s.normalizedTime, 0.0f, 1.0f));
+    else if (s.isName("Dead"))
+        alpha = deadAlpha;
     img->color.a = alpha;
 }
 

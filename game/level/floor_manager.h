@@ -8,7 +8,7 @@ namespace game {
 
 class FloorManager : public rs::Component {
 public:
-    rs::Ref<rs::Entity> Enemies;  // the floor's enemy group, inactive until woken
+    rs::Ref<rs::Entity> Enemies;     // the floor's enemy group, inactive until woken
     rs::Ref<rs::NavMeshSurface> nm;  // the floor's walkable area for the enemies' agents
 
     void start() override;

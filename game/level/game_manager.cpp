@@ -47,16 +47,22 @@ float GameManager::helicopterHeight(int childCount) {
 
 void GameManager::awake() {
     // One manager per level: a second copy removes itself.
-    if (!instance) instance = this;
-    else if (instance.get() != this) engine().destroy(entity());
+    if (!instance)
+        instance = this;
+    else if (instance.get() != this)
+        engine().destroy(entity());
 }
 
 void GameManager::onDestroy() {
     if (instance.get() == this || !instance) instance = nullptr;
 }
 
-void GameManager::onEnable() { QN::Sdk::showBanner(); }
-void GameManager::onDisable() { QN::Sdk::hideBanner(); }
+void GameManager::onEnable() {
+    QN::Sdk::showBanner();
+}
+void GameManager::onDisable() {
+    QN::Sdk::hideBanner();
+}
 
 void GameManager::start() {
     rs::Settings& settings = engine().settings();
@@ -123,6 +129,8 @@ void GameManager::GameWin() {
     engine().scenes().load(scenes::GameWin);
 }
 
-void GameManager::GameOver() { engine().scenes().load(scenes::GameOver); }
+void GameManager::GameOver() {
+    engine().scenes().load(scenes::GameOver);
+}
 
 }  // namespace game

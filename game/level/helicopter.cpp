@@ -10,7 +10,9 @@ RS_COMPONENT(Helicopter, "Helicopter") {
     t.message("StepDown", &Helicopter::StepDown);
 }
 
-void Helicopter::start() { stepped = false; }
+void Helicopter::start() {
+    stepped = false;
+}
 
 void Helicopter::update() {
     transform().rotate(rs::math::kUp, speed * engine().time().deltaTime(), rs::Space::Self);

@@ -8,7 +8,9 @@
 
 namespace game {
 
-RS_COMPONENT(PracticeKillReward, "PracticeKillReward") { t.field("paid", &PracticeKillReward::paid); }
+RS_COMPONENT(PracticeKillReward, "PracticeKillReward") {
+    t.field("paid", &PracticeKillReward::paid);
+}
 
 void PracticeKillReward::lateUpdate() {
     if (paid) return;

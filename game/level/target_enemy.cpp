@@ -16,7 +16,9 @@ RS_COMPONENT(TargetEnemy, "TargetEnemy") {
     t.field("randomDeath", &TargetEnemy::randomDeath);
 }
 
-void TargetEnemy::start() { Anim = getComponent<rs::Animator>(); }
+void TargetEnemy::start() {
+    Anim = getComponent<rs::Animator>();
+}
 
 void TargetEnemy::update() {
     if (!isHit) return;

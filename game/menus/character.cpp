@@ -21,9 +21,13 @@ std::string Character::unlockKeyFor(const std::string& entityName) {
     return key;
 }
 
-void Character::awake() { carID = unlockKeyFor(entity().name()); }
+void Character::awake() {
+    carID = unlockKeyFor(entity().name());
+}
 
-bool Character::IsUnlocked() { return isFree || engine().settings().getInt(carID, 0) == 1; }
+bool Character::IsUnlocked() {
+    return isFree || engine().settings().getInt(carID, 0) == 1;
+}
 
 bool Character::Unlock() {
     if (isFree) return true;

@@ -4,7 +4,9 @@
 
 namespace game {
 
-RS_COMPONENT(CharacterManager, "CharacterManager") { t.field("characters", &CharacterManager::characters); }
+RS_COMPONENT(CharacterManager, "CharacterManager") {
+    t.field("characters", &CharacterManager::characters);
+}
 
 void CharacterManager::awake() {
     if (!Instance) {
@@ -19,7 +21,9 @@ void CharacterManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
 }
 
-int CharacterManager::CurrentCharacterIndex() { return engine().settings().getInt(CURRENT_CHARACTER_KEY, 0); }
+int CharacterManager::CurrentCharacterIndex() {
+    return engine().settings().getInt(CURRENT_CHARACTER_KEY, 0);
+}
 
 void CharacterManager::setCurrentCharacterIndex(int index) {
     rs::Settings& settings = engine().settings();

@@ -65,7 +65,8 @@ void CharacterScroller::start() {
     lockColor.a = 0;
     CharacterManager* manager = CharacterManager::Instance.get();
     if (!manager || manager->characters.empty()) {
-        engine().log().warning("CharacterScroller: no CharacterManager with characters is running; the carousel is empty");
+        engine().log().warning(
+            "CharacterScroller: no CharacterManager with characters is running; the carousel is empty");
     } else {
         const int count = static_cast<int>(manager->characters.size());
         const int k = std::clamp(manager->CurrentCharacterIndex(), 0, count - 1);
@@ -82,7 +83,8 @@ void CharacterScroller::start() {
             if (character) character->characterSequenceNumber = i;
             listCharacter.emplace_back(&copy);
             copy.transform().setLocalScale(originalScale);
-            copy.transform().setPosition(centerPoint + rs::Vec3(characterSpace * static_cast<float>(i - k), 0, 0));
+            copy.transform().setPosition(centerPoint +
+                                         rs::Vec3(characterSpace * static_cast<float>(i - k), 0, 0));
             if (character) character->Tint(character->IsUnlocked() ? kWhite : lockColor);
             copy.transform().setParent(&transform(), true);
             if (i == k) centred = &copy;
@@ -132,7 +134,8 @@ void CharacterScroller::update() {
         const float elapsed = endTime - startTime;
         // No game time between the two positions (a paused game): there is no speed to scroll
         // by, so the travel waits for the next frame that has time in it.
-        if (std::abs(dx) >= swipeThresholdX && std::abs(startPos.y - endPos.y) <= swipeThresholdY && elapsed > 0) {
+        if (std::abs(dx) >= swipeThresholdX && std::abs(startPos.y - endPos.y) <= swipeThresholdY &&
+            elapsed > 0) {
             hasMoved = true;
             if (isCurrentCharacterRotating) stopRotation(true);
             // The finger has the carousel now; a glide still running from the last release
@@ -223,7 +226,9 @@ void CharacterScroller::moveAndScale(rs::Entity& character, const rs::Vec3& m) c
     t.setPosition(p);
 }
 
-bool CharacterScroller::snapping() const { return engine().routines().running(snapRoutine_); }
+bool CharacterScroller::snapping() const {
+    return engine().routines().running(snapRoutine_);
+}
 
 rs::Routine CharacterScroller::SnapAndRotate(float snapDistance) {
     const float a = std::abs(snapDistance);
@@ -279,8 +284,10 @@ rs::Routine CharacterScroller::CRResetCharacterRotation(rs::Ref<rs::Entity> char
     while (t < duration) {
         t += engine().time().deltaTime();
         const float f = std::min(t / duration, 1.0f);
-        if (rs::Entity* live = character.get()) live->transform().setRotation(rs::math::fromEuler(s + (target - s) * f));
-        else co_return;
+        if (rs::Entity* live = character.get())
+            live->transform().setRotation(rs::math::fromEuler(s + (target - s) * f));
+        else
+            co_return;
         co_await rs::NextFrame();
     }
 }
@@ -300,8 +307,10 @@ void CharacterScroller::SelectButton() {
     const int chosen = c->characterSequenceNumber;
     // "Player" first, so the flush that storing the current character makes writes both.
     engine().settings().setInt(keys::Player, chosen);
-    if (CharacterManager* manager = CharacterManager::Instance.get()) manager->setCurrentCharacterIndex(chosen);
-    else engine().settings().setInt(CharacterManager::CURRENT_CHARACTER_KEY, chosen);
+    if (CharacterManager* manager = CharacterManager::Instance.get())
+        manager->setCurrentCharacterIndex(chosen);
+    else
+        engine().settings().setInt(CharacterManager::CURRENT_CHARACTER_KEY, chosen);
     startRoutine(Exit());
 }
 

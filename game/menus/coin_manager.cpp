@@ -39,7 +39,9 @@ void CoinManager::awake() {
     }
 }
 
-void CoinManager::start() { Reset(); }
+void CoinManager::start() {
+    Reset();
+}
 
 void CoinManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
@@ -50,11 +52,17 @@ int CoinManager::Coins() {
     return coins_;
 }
 
-void CoinManager::Reset() { Coins(); }
+void CoinManager::Reset() {
+    Coins();
+}
 
-void CoinManager::AddCoins(int amount) { change(amount); }
+void CoinManager::AddCoins(int amount) {
+    change(amount);
+}
 
-void CoinManager::RemoveCoins(int amount) { change(-amount); }
+void CoinManager::RemoveCoins(int amount) {
+    change(-amount);
+}
 
 void CoinManager::change(int amount) {
     // From the stored balance, not the remembered one: coins others stored since are kept.

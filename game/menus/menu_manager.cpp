@@ -28,7 +28,9 @@ RS_COMPONENT(MenuManager, "MenuManager") {
     t.message("ShareClick", &MenuManager::ShareClick);
 }
 
-void MenuManager::onEnable() { QN::Sdk::showBanner(); }
+void MenuManager::onEnable() {
+    QN::Sdk::showBanner();
+}
 
 void MenuManager::start() {
     rs::Settings& settings = engine().settings();
@@ -39,18 +41,30 @@ void MenuManager::start() {
     if (rs::Text* t = serviceEmail.get()) t->text = QN::Sdk::getServiceEmail();
 }
 
-void MenuManager::LoadLevel() { engine().scenes().load(scenes::Game); }
-void MenuManager::Restart() { engine().scenes().load(scenes::Game); }
-void MenuManager::Home() { engine().scenes().load(scenes::Menu); }
-void MenuManager::Shop() { engine().scenes().load(scenes::Shop); }
+void MenuManager::LoadLevel() {
+    engine().scenes().load(scenes::Game);
+}
+void MenuManager::Restart() {
+    engine().scenes().load(scenes::Game);
+}
+void MenuManager::Home() {
+    engine().scenes().load(scenes::Menu);
+}
+void MenuManager::Shop() {
+    engine().scenes().load(scenes::Shop);
+}
 
 void MenuManager::MoreGames() {
     if (QN::Sdk::getChannel() == QN::OPPO) QN::Sdk::showMoreGame();
 }
 
-void MenuManager::ShowPrivacy() { QN::Sdk::showPrivacy(); }
+void MenuManager::ShowPrivacy() {
+    QN::Sdk::showPrivacy();
+}
 
-void MenuManager::ShareClick() { startRoutine(StartShare()); }
+void MenuManager::ShareClick() {
+    startRoutine(StartShare());
+}
 
 rs::Routine MenuManager::StartShare() {
     co_await rs::EndOfFrame();

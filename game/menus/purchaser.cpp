@@ -16,12 +16,24 @@ RS_COMPONENT(purchaser, "Coffer.purchaser") {
     t.message("BuyProductID", &purchaser::BuyProductID);
 }
 
-void purchaser::Buy500() { watchVideoFor(KProduct500); }
-void purchaser::Buy1500() { watchVideoFor(KProduct1500); }
-void purchaser::Buy2000() { watchVideoFor(KProduct2000); }
-void purchaser::Buy5000() { watchVideoFor(KProduct5000); }
-void purchaser::BuyNonConsumable() { watchVideoFor(kProductIDNonConsumable); }
-void purchaser::BuySubscription() { watchVideoFor(kProductIDSubscription); }
+void purchaser::Buy500() {
+    watchVideoFor(KProduct500);
+}
+void purchaser::Buy1500() {
+    watchVideoFor(KProduct1500);
+}
+void purchaser::Buy2000() {
+    watchVideoFor(KProduct2000);
+}
+void purchaser::Buy5000() {
+    watchVideoFor(KProduct5000);
+}
+void purchaser::BuyNonConsumable() {
+    watchVideoFor(kProductIDNonConsumable);
+}
+void purchaser::BuySubscription() {
+    watchVideoFor(kProductIDSubscription);
+}
 
 int purchaser::coinsFor(const std::string& productId) {
     for (const std::string* pack : {&KProduct500, &KProduct1500, &KProduct2000, &KProduct5000})

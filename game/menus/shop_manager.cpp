@@ -6,20 +6,26 @@
 
 namespace game {
 
-RS_COMPONENT(ShopManager, "ShopManager") { t.message("LoadMenu", &ShopManager::LoadMenu); }
+RS_COMPONENT(ShopManager, "ShopManager") {
+    t.message("LoadMenu", &ShopManager::LoadMenu);
+}
 
 const QN::AdHandler& ShopManager::interHandler() {
     static const QN::AdHandler handler = bannerAfterInterstitial;
     return handler;
 }
 
-void ShopManager::onEnable() { QN::Sdk::showInter(interHandler()); }
+void ShopManager::onEnable() {
+    QN::Sdk::showInter(interHandler());
+}
 
 void ShopManager::onDisable() {
     QN::Sdk::hideInter();
     QN::Sdk::hideBanner();
 }
 
-void ShopManager::LoadMenu() { engine().scenes().load(scenes::Menu); }
+void ShopManager::LoadMenu() {
+    engine().scenes().load(scenes::Menu);
+}
 
 }  // namespace game

@@ -15,9 +15,12 @@ void FieldCodec<game::Tovek::SoundManager::Sound>::read(const Json& j, game::Tov
     if (!j.is_object()) detail::wrongType("a sound: {\"clip\": name}", j);
     for (auto& [key, value] : j.items()) {
         try {
-            if (key == "clip") FieldCodec<AudioClipRef>::read(value, v.clip, c);
-            else if (key == "simultaneousPlayCount") FieldCodec<int>::read(value, v.simultaneousPlayCount, c);
-            else throw DataError("unknown key (a sound has clip and simultaneousPlayCount)");
+            if (key == "clip")
+                FieldCodec<AudioClipRef>::read(value, v.clip, c);
+            else if (key == "simultaneousPlayCount")
+                FieldCodec<int>::read(value, v.simultaneousPlayCount, c);
+            else
+                throw DataError("unknown key (a sound has clip and simultaneousPlayCount)");
         } catch (const DataError& e) {
             throw DataError(key + ": " + e.what());
         }
@@ -82,7 +85,9 @@ void SoundManager::awake() {
     }
 }
 
-void SoundManager::start() { SetMute(IsMuted()); }
+void SoundManager::start() {
+    SetMute(IsMuted());
+}
 
 void SoundManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;

@@ -15,8 +15,10 @@ RS_COMPONENT(SoundToggle, "SoundToggle") {
 void SoundToggle::Toggle() {
     Tovek::SoundManager* sounds = Tovek::SoundManager::Instance.get();
     if (!sounds) return;
-    if (music) sounds->ToggleMusic();
-    else sounds->ToggleMute();
+    if (music)
+        sounds->ToggleMusic();
+    else
+        sounds->ToggleMute();
     refresh();
 }
 

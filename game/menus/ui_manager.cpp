@@ -24,7 +24,9 @@ const QN::AdHandler& UIManager::interHandler() {
     return handler;
 }
 
-void UIManager::onEnable() { QN::Sdk::showInter(interHandler()); }
+void UIManager::onEnable() {
+    QN::Sdk::showInter(interHandler());
+}
 
 void UIManager::onDisable() {
     QN::Sdk::hideInter();
@@ -41,8 +43,14 @@ void UIManager::start() {
     if (rs::Text* t = Totalcoins.get()) t->text = "$" + std::to_string(settings.getInt(keys::Coins, 0));
 }
 
-void UIManager::LoadMenu() { engine().scenes().load(scenes::Menu); }
-void UIManager::Shop() { engine().scenes().load(scenes::Shop); }
-void UIManager::Restart() { engine().scenes().load(scenes::Game); }
+void UIManager::LoadMenu() {
+    engine().scenes().load(scenes::Menu);
+}
+void UIManager::Shop() {
+    engine().scenes().load(scenes::Shop);
+}
+void UIManager::Restart() {
+    engine().scenes().load(scenes::Game);
+}
 
 }  // namespace game

@@ -20,9 +20,10 @@ Queue& queue() {
     return q;
 }
 
-const rs::ModuleInstallerRegistrar kInstaller(5, "nativebridge", [](rs::Engine& engine, const rs::ModuleOptions&) {
-    engine.addModule<NativeBridgeModule>(engine);
-});
+const rs::ModuleInstallerRegistrar kInstaller(5, "nativebridge",
+                                              [](rs::Engine& engine, const rs::ModuleOptions&) {
+                                                  engine.addModule<NativeBridgeModule>(engine);
+                                              });
 
 }  // namespace
 
@@ -66,6 +67,8 @@ NativeBridgeModule::~NativeBridgeModule() {
     if (--queue().modules == 0) MainThreadResults::clear();
 }
 
-void NativeBridgeModule::onInput(rs::Engine&) { MainThreadResults::deliver(); }
+void NativeBridgeModule::onInput(rs::Engine&) {
+    MainThreadResults::deliver();
+}
 
 }  // namespace game

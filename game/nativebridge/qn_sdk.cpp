@@ -29,23 +29,48 @@ void callPlain(const char* method) {
 
 }  // namespace
 
-void Sdk::showBanner() { showBanner(AdHandler{}); }
-void Sdk::showBanner(AdHandler handler) { showWithHandler("showBanner", std::move(handler)); }
-void Sdk::hideBanner() { callPlain("hideBanner"); }
-void Sdk::showInter() { showInter(AdHandler{}); }
-void Sdk::showInter(AdHandler handler) { showWithHandler("showInter", std::move(handler)); }
-void Sdk::hideInter() { callPlain("hideInter"); }
-void Sdk::showInterVideo() { showInterVideo(AdHandler{}); }
-void Sdk::showInterVideo(AdHandler handler) { showWithHandler("showInterVideo", std::move(handler)); }
-void Sdk::showVideo(AdHandler handler) { showWithHandler("showVideo", std::move(handler)); }
-void Sdk::showPrivacy() { callPlain("showPrivacy"); }
-void Sdk::showMoreGame() { callPlain("jumpLeisureSubject"); }
+void Sdk::showBanner() {
+    showBanner(AdHandler{});
+}
+void Sdk::showBanner(AdHandler handler) {
+    showWithHandler("showBanner", std::move(handler));
+}
+void Sdk::hideBanner() {
+    callPlain("hideBanner");
+}
+void Sdk::showInter() {
+    showInter(AdHandler{});
+}
+void Sdk::showInter(AdHandler handler) {
+    showWithHandler("showInter", std::move(handler));
+}
+void Sdk::hideInter() {
+    callPlain("hideInter");
+}
+void Sdk::showInterVideo() {
+    showInterVideo(AdHandler{});
+}
+void Sdk::showInterVideo(AdHandler handler) {
+    showWithHandler("showInterVideo", std::move(handler));
+}
+void Sdk::showVideo(AdHandler handler) {
+    showWithHandler("showVideo", std::move(handler));
+}
+void Sdk::showPrivacy() {
+    callPlain("showPrivacy");
+}
+void Sdk::showMoreGame() {
+    callPlain("jumpLeisureSubject");
+}
 
 Channel Sdk::channelFromJava(int value) {
     switch (value) {
-        case MI: return MI;
-        case OPPO: return OPPO;
-        default: return NO;
+        case MI:
+            return MI;
+        case OPPO:
+            return OPPO;
+        default:
+            return NO;
     }
 }
 

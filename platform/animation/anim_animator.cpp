@@ -24,7 +24,9 @@ public:
 };
 }  // namespace
 
-const std::string& AnimatorStateInfo::name() const { return state ? state->name : kNoState; }
+const std::string& AnimatorStateInfo::name() const {
+    return state ? state->name : kNoState;
+}
 
 Animator::Animator() = default;
 Animator::~Animator() = default;
@@ -48,7 +50,8 @@ void Animator::ensureReady() {
     if (built_ == controller) return;
     // Return the transforms of the old controller to their rest pose first.
     for (PoseTarget& t : targets_)
-        if (Entity* e = t.entity.get()) anim::applyOffsets(e->transform(), t.position, t.rotation, Vec3(0), Vec3(0));
+        if (Entity* e = t.entity.get())
+            anim::applyOffsets(e->transform(), t.position, t.rotation, Vec3(0), Vec3(0));
     built_ = controller;
     params_.clear();
     layers_.clear();
@@ -142,13 +145,21 @@ int Animator::getInteger(std::string_view name) const {
     int i = paramIndex(name);
     return i < 0 ? 0 : static_cast<int>(std::lround(params_[static_cast<size_t>(i)].value));
 }
-void Animator::setTrigger(std::string_view name) { setBool(name, true); }
-void Animator::resetTrigger(std::string_view name) { setBool(name, false); }
+void Animator::setTrigger(std::string_view name) {
+    setBool(name, true);
+}
+void Animator::resetTrigger(std::string_view name) {
+    setBool(name, false);
+}
 
 // ---- layers and states -------------------------------------------------------------------------
 
-int Animator::layerCount() const { return static_cast<int>(layers_.size()); }
-int Animator::layerIndex(std::string_view name) const { return controller ? controller->layerIndex(name) : -1; }
+int Animator::layerCount() const {
+    return static_cast<int>(layers_.size());
+}
+int Animator::layerIndex(std::string_view name) const {
+    return controller ? controller->layerIndex(name) : -1;
+}
 std::string Animator::layerName(int layer) const {
     if (!built_ || layer < 0 || layer >= layerCount()) return {};
     return built_->layers()[static_cast<size_t>(layer)].name;
@@ -233,15 +244,21 @@ bool Animator::rootMotionTaken() const {
     });
 }
 
-void Animator::setIKPosition(IkGoal goal, const Vec3& p) { ik_[static_cast<int>(goal)].position = p; }
-void Animator::setIKRotation(IkGoal goal, const Quat& q) { ik_[static_cast<int>(goal)].rotation = q; }
+void Animator::setIKPosition(IkGoal goal, const Vec3& p) {
+    ik_[static_cast<int>(goal)].position = p;
+}
+void Animator::setIKRotation(IkGoal goal, const Quat& q) {
+    ik_[static_cast<int>(goal)].rotation = q;
+}
 void Animator::setIKPositionWeight(IkGoal goal, float w) {
     ik_[static_cast<int>(goal)].positionWeight = std::clamp(w, 0.f, 1.f);
 }
 void Animator::setIKRotationWeight(IkGoal goal, float w) {
     ik_[static_cast<int>(goal)].rotationWeight = std::clamp(w, 0.f, 1.f);
 }
-void Animator::setLookAtWeight(float w) { lookAtWeight_ = std::clamp(w, 0.f, 1.f); }
+void Animator::setLookAtWeight(float w) {
+    lookAtWeight_ = std::clamp(w, 0.f, 1.f);
+}
 
 int Animator::onStateEntered(Component& owner, StateEnteredFn fn) {
     int id = nextListenerId_++;
@@ -259,7 +276,8 @@ std::vector<StateBehaviour*> Animator::behaviours(int layer, std::string_view st
     if (!built_) return out;
     int s = built_->stateIndex(layer, state);
     if (s < 0) return out;
-    for (const auto& b : behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(s)]) out.push_back(b.get());
+    for (const auto& b : behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(s)])
+        out.push_back(b.get());
     return out;
 }
 
@@ -271,13 +289,25 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         float v = params_[static_cast<size_t>(c.parameter)].value;
         bool ok = false;
         switch (c.op) {
-            case Op::Greater: ok = v > c.value; break;
-            case Op::Less: ok = v < c.value; break;
-            case Op::Equals: ok = std::lround(v) == std::lround(c.value); break;
-            case Op::NotEquals: ok = std::lround(v) != std::lround(c.value); break;
+            case Op::Greater:
+                ok = v > c.value;
+                break;
+            case Op::Less:
+                ok = v < c.value;
+                break;
+            case Op::Equals:
+                ok = std::lround(v) == std::lround(c.value);
+                break;
+            case Op::NotEquals:
+                ok = std::lround(v) != std::lround(c.value);
+                break;
             case Op::IsTrue:
-            case Op::Trigger: ok = v != 0; break;
-            case Op::IsFalse: ok = v == 0; break;
+            case Op::Trigger:
+                ok = v != 0;
+                break;
+            case Op::IsFalse:
+                ok = v == 0;
+                break;
         }
         if (!ok) return false;
     }
@@ -413,12 +443,15 @@ void Animator::applyMotion() {
             t.resolved = true;
             const std::string& path = built_->targets()[i];
             Transform* tr = path == "." ? &transform() : transform().find(path);
-            if (tr) t.entity = Ref<Entity>(&tr->entity());
+            if (tr)
+                t.entity = Ref<Entity>(&tr->entity());
             else
-                engine().log().warning("Animator on \"{}\": controller \"{}\" moves \"{}\", which is not a child",
-                                       entity().path(), built_->name(), path);
+                engine().log().warning(
+                    "Animator on \"{}\": controller \"{}\" moves \"{}\", which is not a child",
+                    entity().path(), built_->name(), path);
         }
-        if (Entity* e = t.entity.get()) anim::applyOffsets(e->transform(), t.position, t.rotation, pos[i], rot[i]);
+        if (Entity* e = t.entity.get())
+            anim::applyOffsets(e->transform(), t.position, t.rotation, pos[i], rot[i]);
     }
 }
 
@@ -456,7 +489,8 @@ void Animator::runIk() {
             bool ok = true;
             for (int b = 0; b < 3; ++b) ok = ok && (bones[b] = transform().find(arms[g][b])) != nullptr;
             if (!ok) continue;
-            if (goal.positionWeight > 0) anim::solveTwoBone(*bones[0], *bones[1], *bones[2], goal.position, goal.positionWeight);
+            if (goal.positionWeight > 0)
+                anim::solveTwoBone(*bones[0], *bones[1], *bones[2], goal.position, goal.positionWeight);
             if (goal.rotationWeight > 0)
                 bones[2]->setRotation(glm::slerp(bones[2]->rotation(), goal.rotation, goal.rotationWeight));
         }
@@ -464,7 +498,8 @@ void Animator::runIk() {
             if (Transform* head = transform().find(rig.head)) {
                 Vec3 to = lookAt_ - head->position();
                 if (glm::length(to) > 1e-4f)
-                    head->setRotation(glm::slerp(head->rotation(), math::lookRotation(to, math::kUp), lookAtWeight_));
+                    head->setRotation(
+                        glm::slerp(head->rotation(), math::lookRotation(to, math::kUp), lookAtWeight_));
             }
     }
 }
@@ -482,13 +517,15 @@ void Animator::step(float dt) {
     // Every enabled component hears about root motion; it is applied here unless one took it.
     // Index walk: a callback may add components to the entity.
     for (size_t i = 0; i < entity().components().size(); ++i)
-        if (Component* c = entity().components()[i].get(); c != this && !c->destroyed() && c->isActiveAndEnabled()) {
+        if (Component* c = entity().components()[i].get();
+            c != this && !c->destroyed() && c->isActiveAndEnabled()) {
             c->onAnimatorMove();
             if (!self || !isActiveAndEnabled()) return;
         }
     if (applyRootMotion && !rootMotionTaken()) {
         if (deltaPosition_ != Vec3(0)) transform().setPosition(transform().position() + deltaPosition_);
-        if (deltaRotation_ != math::kIdentity) transform().setRotation(glm::normalize(deltaRotation_ * transform().rotation()));
+        if (deltaRotation_ != math::kIdentity)
+            transform().setRotation(glm::normalize(deltaRotation_ * transform().rotation()));
     }
     runIk();
 }

@@ -11,7 +11,9 @@ namespace rs {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw DataError(where + ": " + what); }
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw DataError(where + ": " + what);
+}
 
 void checkKeys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) fail(where, std::string("expected an object, got ") + j.type_name());
@@ -51,7 +53,9 @@ const Json& list(const Json& j, const std::string& where) {
     return j;
 }
 
-std::string at(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
+std::string at(const std::string& where, size_t i) {
+    return where + "[" + std::to_string(i) + "]";
+}
 
 // Behaviour fields may name content (a sound clip); entities of a scene are out of reach.
 class ControllerReadContext : public ReadContext {
@@ -64,7 +68,9 @@ public:
     Entity* entityAt(const std::string& path) override {
         throw DataError("a controller cannot refer to the scene entity \"" + path + "\"");
     }
-    Entity* templateNamed(const std::string& name) override { return &engine().scenes().templatePrototype(name); }
+    Entity* templateNamed(const std::string& name) override {
+        return &engine().scenes().templatePrototype(name);
+    }
     Object* assetNamed(const std::string& name) override { return &engine().scenes().asset(name); }
 
 private:
@@ -105,10 +111,14 @@ struct MotionParser {
         checkKeys(j, where, {"target", "property", "keys", "tangents"});
         MotionChannel c;
         c.target = targetIndex(j.contains("target") ? readString(j["target"], where + ".target") : ".");
-        std::string prop = j.contains("property") ? readString(j["property"], where + ".property") : "position";
-        if (prop == "position") c.property = MotionChannel::Property::Position;
-        else if (prop == "rotation") c.property = MotionChannel::Property::Rotation;
-        else fail(where + ".property", "expected \"position\" or \"rotation\", got \"" + prop + "\"");
+        std::string prop =
+            j.contains("property") ? readString(j["property"], where + ".property") : "position";
+        if (prop == "position")
+            c.property = MotionChannel::Property::Position;
+        else if (prop == "rotation")
+            c.property = MotionChannel::Property::Rotation;
+        else
+            fail(where + ".property", "expected \"position\" or \"rotation\", got \"" + prop + "\"");
         std::string mode = j.contains("tangents") ? readString(j["tangents"], where + ".tangents") : "smooth";
         if (mode != "smooth" && mode != "linear" && mode != "flat")
             fail(where + ".tangents", "expected \"smooth\", \"linear\" or \"flat\", got \"" + mode + "\"");
@@ -134,7 +144,8 @@ struct MotionParser {
     static AnimationEventDef event(const Json& j, const std::string& where) {
         checkKeys(j, where, {"time", "method", "argument"});
         AnimationEventDef e;
-        if (!j.contains("time") || !j.contains("method")) fail(where, "an event needs \"time\" and \"method\"");
+        if (!j.contains("time") || !j.contains("method"))
+            fail(where, "an event needs \"time\" and \"method\"");
         e.time = readNumber(j["time"], where + ".time");
         if (e.time < 0) fail(where + ".time", "must not be negative");
         std::string method = readString(j["method"], where + ".method");
@@ -172,29 +183,41 @@ private:
     void parameter(const Json& j, const std::string& where) {
         checkKeys(j, where, {"name", "type", "default"});
         AnimatorParamDef p;
-        if (!j.contains("name") || !j.contains("type")) fail(where, "a parameter needs \"name\" and \"type\"");
+        if (!j.contains("name") || !j.contains("type"))
+            fail(where, "a parameter needs \"name\" and \"type\"");
         p.name = readString(j["name"], where + ".name");
-        if (c_.parameterIndex(p.name) >= 0) fail(where + ".name", "parameter \"" + p.name + "\" is declared twice");
+        if (c_.parameterIndex(p.name) >= 0)
+            fail(where + ".name", "parameter \"" + p.name + "\" is declared twice");
         std::string type = readString(j["type"], where + ".type");
-        if (type == "float") p.type = AnimatorParamType::Float;
-        else if (type == "int") p.type = AnimatorParamType::Int;
-        else if (type == "bool") p.type = AnimatorParamType::Bool;
-        else if (type == "trigger") p.type = AnimatorParamType::Trigger;
-        else fail(where + ".type", "expected float, int, bool or trigger, got \"" + type + "\"");
+        if (type == "float")
+            p.type = AnimatorParamType::Float;
+        else if (type == "int")
+            p.type = AnimatorParamType::Int;
+        else if (type == "bool")
+            p.type = AnimatorParamType::Bool;
+        else if (type == "trigger")
+            p.type = AnimatorParamType::Trigger;
+        else
+            fail(where + ".type", "expected float, int, bool or trigger, got \"" + type + "\"");
         if (j.contains("default")) {
             const Json& d = j["default"];
-            if (p.type == AnimatorParamType::Bool) p.defaultValue = readBool(d, where + ".default") ? 1.f : 0.f;
-            else if (p.type == AnimatorParamType::Trigger) fail(where + ".default", "a trigger has no default");
-            else p.defaultValue = readNumber(d, where + ".default");
+            if (p.type == AnimatorParamType::Bool)
+                p.defaultValue = readBool(d, where + ".default") ? 1.f : 0.f;
+            else if (p.type == AnimatorParamType::Trigger)
+                fail(where + ".default", "a trigger has no default");
+            else
+                p.defaultValue = readNumber(d, where + ".default");
             if (p.type == AnimatorParamType::Int) p.defaultValue = std::round(p.defaultValue);
         }
         c_.parameters_.push_back(std::move(p));
     }
 
     void layer(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"name", "weight", "defaultState", "ikPass", "states", "transitions", "anyState"});
+        checkKeys(j, where,
+                  {"name", "weight", "defaultState", "ikPass", "states", "transitions", "anyState"});
         AnimatorLayerDef l;
-        l.name = j.contains("name") ? readString(j["name"], where + ".name") : "Layer " + std::to_string(c_.layers_.size());
+        l.name = j.contains("name") ? readString(j["name"], where + ".name")
+                                    : "Layer " + std::to_string(c_.layers_.size());
         if (c_.layerIndex(l.name) >= 0) fail(where + ".name", "layer \"" + l.name + "\" is declared twice");
         if (j.contains("weight")) l.weight = std::clamp(readNumber(j["weight"], where + ".weight"), 0.f, 1.f);
         if (c_.layers_.empty()) l.weight = 1;  // the base layer always plays in full
@@ -215,16 +238,19 @@ private:
                 if (l.states[i].name == n) return static_cast<int>(i);
             fail(w, "unknown state \"" + n + "\"");
         };
-        if (j.contains("defaultState")) l.defaultState = stateNamed(j["defaultState"], where + ".defaultState");
+        if (j.contains("defaultState"))
+            l.defaultState = stateNamed(j["defaultState"], where + ".defaultState");
         if (j.contains("transitions")) {
             const Json& ts = list(j["transitions"], where + ".transitions");
             for (size_t i = 0; i < ts.size(); ++i) {
                 std::string w = at(where + ".transitions", i);
                 checkKeys(ts[i], w, {"from", "to", "conditions", "exitTime", "duration"});
-                if (!ts[i].contains("from")) fail(w, "a transition needs \"from\" (use the layer's \"anyState\" list for any state)");
+                if (!ts[i].contains("from"))
+                    fail(w, "a transition needs \"from\" (use the layer's \"anyState\" list for any state)");
                 AnimatorTransition t = transition(ts[i], w, stateNamed);
                 t.from = stateNamed(ts[i]["from"], w + ".from");
-                l.states[static_cast<size_t>(t.from)].transitions.push_back(static_cast<int>(l.transitions.size()));
+                l.states[static_cast<size_t>(t.from)].transitions.push_back(
+                    static_cast<int>(l.transitions.size()));
                 l.transitions.push_back(std::move(t));
             }
         }
@@ -235,7 +261,8 @@ private:
                 checkKeys(ts[i], w, {"to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
                 AnimatorTransition t = transition(ts[i], w, stateNamed);
                 if (ts[i].contains("canTransitionToSelf"))
-                    t.canTransitionToSelf = readBool(ts[i]["canTransitionToSelf"], w + ".canTransitionToSelf");
+                    t.canTransitionToSelf =
+                        readBool(ts[i]["canTransitionToSelf"], w + ".canTransitionToSelf");
                 if (t.conditions.empty() && !t.hasExitTime)
                     fail(w, "a transition from any state needs a condition or an exit time");
                 l.anyState.push_back(static_cast<int>(l.transitions.size()));
@@ -261,7 +288,8 @@ private:
         }
         if (j.contains("conditions")) {
             const Json& cs = list(j["conditions"], where + ".conditions");
-            for (size_t i = 0; i < cs.size(); ++i) t.conditions.push_back(condition(cs[i], at(where + ".conditions", i)));
+            for (size_t i = 0; i < cs.size(); ++i)
+                t.conditions.push_back(condition(cs[i], at(where + ".conditions", i)));
         }
         if (t.conditions.empty() && !t.hasExitTime)
             fail(where, "a transition without conditions needs an exit time, or it would fire every frame");
@@ -291,8 +319,10 @@ private:
                 break;
             }
             if (op.empty()) {
-                if (!s.empty() && s[0] == '!') name = s.substr(1), op = "false";
-                else name = s, op = "true";
+                if (!s.empty() && s[0] == '!')
+                    name = s.substr(1), op = "false";
+                else
+                    name = s, op = "true";
             }
         } else {
             checkKeys(j, where, {"parameter", "op", "value"});
@@ -301,8 +331,10 @@ private:
             op = j.contains("op") ? readString(j["op"], where + ".op") : "true";
             if (j.contains("value")) {
                 if (j["value"].is_boolean()) {
-                    if (!j.contains("op")) op = j["value"].get<bool>() ? "true" : "false";
-                    else fail(where + ".value", "a bool condition uses \"op\": \"true\" or \"false\"");
+                    if (!j.contains("op"))
+                        op = j["value"].get<bool>() ? "true" : "false";
+                    else
+                        fail(where + ".value", "a bool condition uses \"op\": \"true\" or \"false\"");
                 } else {
                     value = readNumber(j["value"], where + ".value");
                 }
@@ -315,18 +347,25 @@ private:
         using Op = AnimatorCondition::Op;
         const bool numeric = type == AnimatorParamType::Float || type == AnimatorParamType::Int;
         if (op == ">" || op == "<" || op == "==" || op == "!=" || op == ">=" || op == "<=") {
-            if (!numeric) fail(where, "\"" + name + "\" is not a number; \"" + op + "\" needs a float or int");
+            if (!numeric)
+                fail(where, "\"" + name + "\" is not a number; \"" + op + "\" needs a float or int");
             if (!value) fail(where, "\"" + op + "\" needs a value");
             if (type == AnimatorParamType::Float && (op == "==" || op == "!=" || op == ">=" || op == "<="))
                 fail(where, "a float is compared with \">\" or \"<\" only");
             c.value = *value;
             // Integer >= and <= are > and < shifted by one.
-            if (op == ">") c.op = Op::Greater;
-            else if (op == "<") c.op = Op::Less;
-            else if (op == ">=") c.op = Op::Greater, c.value -= 1;
-            else if (op == "<=") c.op = Op::Less, c.value += 1;
-            else if (op == "==") c.op = Op::Equals;
-            else c.op = Op::NotEquals;
+            if (op == ">")
+                c.op = Op::Greater;
+            else if (op == "<")
+                c.op = Op::Less;
+            else if (op == ">=")
+                c.op = Op::Greater, c.value -= 1;
+            else if (op == "<=")
+                c.op = Op::Less, c.value += 1;
+            else if (op == "==")
+                c.op = Op::Equals;
+            else
+                c.op = Op::NotEquals;
         } else if (op == "true" || op == "false") {
             if (type == AnimatorParamType::Trigger) {
                 if (op == "false") fail(where, "a trigger condition cannot be negated");
@@ -343,8 +382,9 @@ private:
     }
 
     AnimatorStateDef state(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"name", "length", "loop", "speed", "speedParameter", "motion", "events", "rootMotion",
-                             "behaviours"});
+        checkKeys(j, where,
+                  {"name", "length", "loop", "speed", "speedParameter", "motion", "events", "rootMotion",
+                   "behaviours"});
         AnimatorStateDef s;
         if (!j.contains("name")) fail(where, "a state needs a \"name\"");
         s.name = readString(j["name"], where + ".name");
@@ -364,21 +404,26 @@ private:
         MotionParser mp{c_.targets_};
         if (j.contains("motion")) {
             const Json& ms = list(j["motion"], where + ".motion");
-            for (size_t i = 0; i < ms.size(); ++i) s.motion.push_back(mp.channel(ms[i], at(where + ".motion", i)));
+            for (size_t i = 0; i < ms.size(); ++i)
+                s.motion.push_back(mp.channel(ms[i], at(where + ".motion", i)));
         }
         if (j.contains("events")) {
             const Json& es = list(j["events"], where + ".events");
-            for (size_t i = 0; i < es.size(); ++i) s.events.push_back(MotionParser::event(es[i], at(where + ".events", i)));
+            for (size_t i = 0; i < es.size(); ++i)
+                s.events.push_back(MotionParser::event(es[i], at(where + ".events", i)));
         }
         if (j.contains("rootMotion")) {
             std::string w = where + ".rootMotion";
             checkKeys(j["rootMotion"], w, {"velocity", "turn"});
-            if (j["rootMotion"].contains("velocity")) s.rootVelocity = readVector(j["rootMotion"]["velocity"], w + ".velocity");
-            if (j["rootMotion"].contains("turn")) s.rootTurn = readNumber(j["rootMotion"]["turn"], w + ".turn");
+            if (j["rootMotion"].contains("velocity"))
+                s.rootVelocity = readVector(j["rootMotion"]["velocity"], w + ".velocity");
+            if (j["rootMotion"].contains("turn"))
+                s.rootTurn = readNumber(j["rootMotion"]["turn"], w + ".turn");
         }
         if (j.contains("behaviours")) {
             const Json& bs = list(j["behaviours"], where + ".behaviours");
-            for (size_t i = 0; i < bs.size(); ++i) s.behaviours.push_back(behaviour(bs[i], at(where + ".behaviours", i)));
+            for (size_t i = 0; i < bs.size(); ++i)
+                s.behaviours.push_back(behaviour(bs[i], at(where + ".behaviours", i)));
         }
         return s;
     }
@@ -390,7 +435,8 @@ private:
         const TypeInfo* type = TypeRegistry::get().find(typeName);
         if (!type || type->isComponent) fail(where + ".type", "unknown state behaviour \"" + typeName + "\"");
         std::unique_ptr<Reflected> r = type->instantiate();
-        if (!dynamic_cast<StateBehaviour*>(r.get())) fail(where + ".type", "\"" + typeName + "\" is not a state behaviour");
+        if (!dynamic_cast<StateBehaviour*>(r.get()))
+            fail(where + ".type", "\"" + typeName + "\" is not a state behaviour");
         ControllerReadContext ctx(engine_);
         for (auto& [key, value] : j.items()) {
             if (key == "type") continue;
@@ -460,11 +506,16 @@ std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const Json& j, cons
     }
     if (j.contains("wrap")) {
         std::string w = readString(j["wrap"], "wrap");
-        if (w == "once") c->wrap = Wrap::Once;
-        else if (w == "loop") c->wrap = Wrap::Loop;
-        else if (w == "pingPong") c->wrap = Wrap::PingPong;
-        else if (w == "clampForever") c->wrap = Wrap::ClampForever;
-        else fail("wrap", "expected once, loop, pingPong or clampForever, got \"" + w + "\"");
+        if (w == "once")
+            c->wrap = Wrap::Once;
+        else if (w == "loop")
+            c->wrap = Wrap::Loop;
+        else if (w == "pingPong")
+            c->wrap = Wrap::PingPong;
+        else if (w == "clampForever")
+            c->wrap = Wrap::ClampForever;
+        else
+            fail("wrap", "expected once, loop, pingPong or clampForever, got \"" + w + "\"");
     }
     MotionParser mp{c->targets};
     if (j.contains("motion")) {
@@ -473,7 +524,8 @@ std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const Json& j, cons
     }
     if (j.contains("events")) {
         const Json& es = list(j["events"], "events");
-        for (size_t i = 0; i < es.size(); ++i) c->events.push_back(MotionParser::event(es[i], at("events", i)));
+        for (size_t i = 0; i < es.size(); ++i)
+            c->events.push_back(MotionParser::event(es[i], at("events", i)));
     }
     return c;
 }

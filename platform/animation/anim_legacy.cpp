@@ -42,11 +42,13 @@ bool Animation::play(std::string_view name) {
     return true;
 }
 
-void Animation::stop() { playing_ = -1; }
+void Animation::stop() {
+    playing_ = -1;
+}
 
 bool Animation::isPlaying(std::string_view name) const {
-    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size() && clips[static_cast<size_t>(playing_)] &&
-           clips[static_cast<size_t>(playing_)]->name == name;
+    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size() &&
+           clips[static_cast<size_t>(playing_)] && clips[static_cast<size_t>(playing_)]->name == name;
 }
 
 float Animation::clipLength(std::string_view name) const {
@@ -55,8 +57,9 @@ float Animation::clipLength(std::string_view name) const {
 }
 
 const AnimationClip* Animation::playingClip() const {
-    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size() ? clips[static_cast<size_t>(playing_)].get()
-                                                                         : nullptr;
+    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size()
+               ? clips[static_cast<size_t>(playing_)].get()
+               : nullptr;
 }
 
 Animation::PoseTarget& Animation::target(const std::string& path) {
@@ -76,12 +79,14 @@ void Animation::sample(const AnimationClip& c, float normalized) {
         if (!t.resolved) {
             t.resolved = true;
             Transform* tr = t.path == "." ? &transform() : transform().find(t.path);
-            if (tr) t.entity = Ref<Entity>(&tr->entity());
+            if (tr)
+                t.entity = Ref<Entity>(&tr->entity());
             else
                 engine().log().warning("Animation on \"{}\": clip \"{}\" moves \"{}\", which is not a child",
                                        entity().path(), c.name, t.path);
         }
-        if (Entity* e = t.entity.get()) anim::applyOffsets(e->transform(), t.position, t.rotation, pos[i], rot[i]);
+        if (Entity* e = t.entity.get())
+            anim::applyOffsets(e->transform(), t.position, t.rotation, pos[i], rot[i]);
     }
 }
 
@@ -101,8 +106,12 @@ void Animation::step(float dt) {
         case AnimationClip::Wrap::Once:
             if (now >= 1) t = 1, ended = true;
             break;
-        case AnimationClip::Wrap::ClampForever: t = std::min(now, 1.f); break;
-        case AnimationClip::Wrap::Loop: t = now - std::floor(now); break;
+        case AnimationClip::Wrap::ClampForever:
+            t = std::min(now, 1.f);
+            break;
+        case AnimationClip::Wrap::Loop:
+            t = now - std::floor(now);
+            break;
         case AnimationClip::Wrap::PingPong: {
             float p = std::fmod(now, 2.f);
             t = p <= 1 ? p : 2 - p;

@@ -8,7 +8,9 @@
 namespace rs {
 
 namespace {
-void installAnimation(Engine& engine, const ModuleOptions&) { engine.addModule<AnimationModule>(); }
+void installAnimation(Engine& engine, const ModuleOptions&) {
+    engine.addModule<AnimationModule>();
+}
 const ModuleInstallerRegistrar kAnimationInstaller(30, "animation", &installAnimation);
 
 template <class T>
@@ -41,12 +43,16 @@ void AnimationModule::compact(std::vector<T*>& list, size_t& holes) {
     holes = 0;
 }
 
-void AnimationModule::add(Animator& a) { addTo(animators_, a, a.moduleIndex_); }
+void AnimationModule::add(Animator& a) {
+    addTo(animators_, a, a.moduleIndex_);
+}
 void AnimationModule::remove(Animator& a) {
     removeFrom(animators_, a.moduleIndex_, holes_);
     if (!walking_) compact(animators_, holes_);
 }
-void AnimationModule::add(Animation& a) { addTo(animations_, a, a.moduleIndex_); }
+void AnimationModule::add(Animation& a) {
+    addTo(animations_, a, a.moduleIndex_);
+}
 void AnimationModule::remove(Animation& a) {
     removeFrom(animations_, a.moduleIndex_, animationHoles_);
     if (!walking_) compact(animations_, animationHoles_);
@@ -83,8 +89,8 @@ void AnimationModule::onAnimate(Engine& engine, float dt) {
 
 namespace {
 template <class R, class Load>
-R cached(std::vector<std::pair<std::string, R>>& cache, std::vector<std::string>& loading, const std::string& key,
-         Load&& load) {
+R cached(std::vector<std::pair<std::string, R>>& cache, std::vector<std::string>& loading,
+         const std::string& key, Load&& load) {
     for (auto& [name, value] : cache)
         if (name == key) return value;
     if (std::find(loading.begin(), loading.end(), key) != loading.end())
@@ -103,7 +109,8 @@ R cached(std::vector<std::pair<std::string, R>>& cache, std::vector<std::string>
 }  // namespace
 
 AnimatorControllerRef AnimationModule::controller(Engine& engine, const std::string& name) {
-    return cached(controllers_, loading_, "animators/" + name, [&] { return anim::readControllerFile(engine, name); });
+    return cached(controllers_, loading_, "animators/" + name,
+                  [&] { return anim::readControllerFile(engine, name); });
 }
 
 AnimationClipRef AnimationModule::clip(Engine& engine, const std::string& name) {

@@ -14,8 +14,10 @@ void accumulate(const std::vector<MotionChannel>& motion, float t, float weight,
     for (const MotionChannel& c : motion) {
         Vec3 v(c.x.evaluate(t), c.y.evaluate(t), c.z.evaluate(t));
         auto i = static_cast<size_t>(c.target);
-        if (c.property == MotionChannel::Property::Position) pos[i] += v * weight;
-        else rot[i] += v * weight;
+        if (c.property == MotionChannel::Property::Position)
+            pos[i] += v * weight;
+        else
+            rot[i] += v * weight;
     }
 }
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/component.h"
 #include "platform/animation/curve.h"
+#include "platform/core/component.h"
 #include "platform/core/module.h"
 #include "platform/core/reflect.h"
 
@@ -63,8 +63,8 @@ struct AnimatorTransition {
     int to = -1;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;        // normalised time of the source state
-    float duration = 0;        // seconds of pose cross-fade
+    float exitTime = 1;                // normalised time of the source state
+    float duration = 0;                // seconds of pose cross-fade
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -76,8 +76,8 @@ struct AnimatorStateDef {
     int speedParameter = -1;  // a float that multiplies the speed
     std::vector<MotionChannel> motion;
     std::vector<AnimationEventDef> events;
-    Vec3 rootVelocity{0};  // local units per second of playback
-    float rootTurn = 0;    // degrees per second about the up axis
+    Vec3 rootVelocity{0};          // local units per second of playback
+    float rootTurn = 0;            // degrees per second about the up axis
     std::vector<int> transitions;  // indices into the layer's transitions, in file order
     std::vector<std::shared_ptr<const Reflected>> behaviours;  // prototypes; animators copy them
 };
@@ -257,7 +257,7 @@ private:
     };
     struct LayerState {
         int state = -1;
-        float time = 0;  // normalised
+        float time = 0;      // normalised
         int fromState = -1;  // cross-fade source
         float fromTime = 0;
         float fadeElapsed = 0, fadeDuration = 0;
@@ -320,7 +320,7 @@ struct AnimationClip {
     std::string name;
     float length = 1;  // seconds
     Wrap wrap = Wrap::Once;
-    std::vector<std::string> targets;  // transform paths from the entity ("." is the entity)
+    std::vector<std::string> targets;   // transform paths from the entity ("." is the entity)
     std::vector<MotionChannel> motion;  // channel targets index `targets`
     std::vector<AnimationEventDef> events;
 

@@ -7,7 +7,8 @@
 namespace rs {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::constant(float value, float t0, float t1) {
@@ -34,7 +35,8 @@ float AnimationCurve::evaluate(float t) const {
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     // First key whose time is above t; the segment is [hi - 1, hi].
-    auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
+                               [](float x, const Keyframe& k) { return x < k.time; });
     const Keyframe& a = *(hi - 1);
     const Keyframe& b = *hi;
     const float span = b.time - a.time;
@@ -84,11 +86,16 @@ Keyframe readKey(const Json& k) {
     }
     if (!k.is_object()) detail::wrongType("a key", k);
     for (auto& [name, value] : k.items()) {
-        if (name == "t" || name == "time") key.time = detail::readFloat(value);
-        else if (name == "v" || name == "value") key.value = detail::readFloat(value);
-        else if (name == "in") key.inTangent = detail::readFloat(value);
-        else if (name == "out") key.outTangent = detail::readFloat(value);
-        else throw DataError("unknown key field \"" + name + "\"");
+        if (name == "t" || name == "time")
+            key.time = detail::readFloat(value);
+        else if (name == "v" || name == "value")
+            key.value = detail::readFloat(value);
+        else if (name == "in")
+            key.inTangent = detail::readFloat(value);
+        else if (name == "out")
+            key.outTangent = detail::readFloat(value);
+        else
+            throw DataError("unknown key field \"" + name + "\"");
     }
     return key;
 }
@@ -106,7 +113,8 @@ AnimationCurve readCurve(const Json& j) {
             if (!j["tangents"].is_string()) detail::wrongType("a tangent mode", j["tangents"]);
             mode = j["tangents"].get<std::string>();
             if (mode != "linear" && mode != "smooth" && mode != "flat")
-                throw DataError("tangents: expected \"linear\", \"smooth\" or \"flat\", got \"" + mode + "\"");
+                throw DataError("tangents: expected \"linear\", \"smooth\" or \"flat\", got \"" + mode +
+                                "\"");
         }
     }
     if (!list->is_array()) detail::wrongType("a list of keys", *list);

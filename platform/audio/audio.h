@@ -21,7 +21,8 @@ class Log;
 class AudioClip {
 public:
     // Reads a RIFF/WAVE file of 16-bit PCM. Throws DataError saying what is wrong with it.
-    static std::shared_ptr<const AudioClip> fromWav(const std::vector<uint8_t>& bytes, const std::string& name);
+    static std::shared_ptr<const AudioClip> fromWav(const std::vector<uint8_t>& bytes,
+                                                    const std::string& name);
     static std::shared_ptr<const AudioClip> fromSamples(std::string name, int sampleRate, int channels,
                                                         std::vector<int16_t> samples);
 
@@ -29,7 +30,9 @@ public:
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
     size_t frames() const { return channels_ ? samples_.size() / static_cast<size_t>(channels_) : 0; }
-    float length() const { return sampleRate_ ? static_cast<float>(frames()) / static_cast<float>(sampleRate_) : 0; }
+    float length() const {
+        return sampleRate_ ? static_cast<float>(frames()) / static_cast<float>(sampleRate_) : 0;
+    }
     const std::vector<int16_t>& samples() const { return samples_; }
 
 private:
@@ -97,8 +100,8 @@ public:
     bool playOnAwake = true;
     bool loop = false;
     bool mute = false;
-    float volume = 1;  // 0 to 1
-    float pitch = 1;   // 0 to 3
+    float volume = 1;        // 0 to 1
+    float pitch = 1;         // 0 to 3
     float spatialBlend = 0;  // 0: heard flat, 1: positional (the window build)
     float minDistance = 1, maxDistance = 500;
 

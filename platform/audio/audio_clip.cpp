@@ -9,8 +9,12 @@
 namespace rs {
 
 namespace {
-uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::fromWav(const std::vector<uint8_t>& b, const std::string& name) {
@@ -35,7 +39,8 @@ std::shared_ptr<const AudioClip> AudioClip::fromWav(const std::vector<uint8_t>& 
             // 0xFFFE (extensible) carries the real format in its sub-format GUID.
             uint16_t realTag = tag;
             if (tag == 0xFFFE && size >= 40 && available >= 40) realTag = u16(chunk + 8 + 24);
-            if (realTag != 1) throw DataError("only PCM is supported (format tag " + std::to_string(tag) + ")");
+            if (realTag != 1)
+                throw DataError("only PCM is supported (format tag " + std::to_string(tag) + ")");
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = b.data() + body;
@@ -47,8 +52,10 @@ std::shared_ptr<const AudioClip> AudioClip::fromWav(const std::vector<uint8_t>& 
     }
     if (!haveFormat) throw DataError("no format chunk");
     if (!data) throw DataError("no data chunk");
-    if (bits != 16) throw DataError("only 16-bit samples are supported, this file has " + std::to_string(bits));
-    if (channels < 1 || channels > 2) throw DataError("only mono or stereo, this file has " + std::to_string(channels) + " channels");
+    if (bits != 16)
+        throw DataError("only 16-bit samples are supported, this file has " + std::to_string(bits));
+    if (channels < 1 || channels > 2)
+        throw DataError("only mono or stereo, this file has " + std::to_string(channels) + " channels");
     if (rate < 1000 || rate > 192000) throw DataError("unusable sample rate " + std::to_string(rate));
     const size_t frameBytes = static_cast<size_t>(channels) * 2;
     const size_t frames = dataSize / frameBytes;

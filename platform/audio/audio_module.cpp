@@ -78,7 +78,9 @@ uint32_t AudioModule::bufferFor(const AudioClipRef& clip) {
     return id;
 }
 
-void AudioModule::setVolume(float v) { volume_ = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : volume_; }
+void AudioModule::setVolume(float v) {
+    volume_ = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : volume_;
+}
 
 void AudioModule::setPaused(bool p) {
     if (p == paused_) return;
@@ -99,8 +101,12 @@ AudioListener* AudioModule::activeListener() const {
     return nullptr;
 }
 
-void AudioModule::add(AudioSource& s) { addTo(sources_, s, s.moduleIndex_); }
-void AudioModule::add(AudioListener& l) { addTo(listeners_, l, l.moduleIndex_); }
+void AudioModule::add(AudioSource& s) {
+    addTo(sources_, s, s.moduleIndex_);
+}
+void AudioModule::add(AudioListener& l) {
+    addTo(listeners_, l, l.moduleIndex_);
+}
 
 void AudioModule::remove(AudioSource& s) {
     if (s.moduleIndex_ < 0) return;
@@ -120,7 +126,8 @@ void AudioModule::remove(AudioListener& l) {
 }
 
 size_t AudioModule::sourceCount() const {
-    return static_cast<size_t>(std::count_if(sources_.begin(), sources_.end(), [](AudioSource* s) { return s; }));
+    return static_cast<size_t>(
+        std::count_if(sources_.begin(), sources_.end(), [](AudioSource* s) { return s; }));
 }
 
 void AudioModule::onRender(Engine& engine) {

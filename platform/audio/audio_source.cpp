@@ -24,7 +24,9 @@ RS_COMPONENT(AudioListener, "AudioListener") {}
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
 
-AudioModule* AudioSource::module() const { return entity().engine().module<AudioModule>(); }
+AudioModule* AudioSource::module() const {
+    return entity().engine().module<AudioModule>();
+}
 
 void AudioSource::onEnable() {
     if (auto* m = module()) m->add(*this);
@@ -37,7 +39,9 @@ void AudioSource::onDisable() {
     if (auto* m = module()) m->remove(*this);
 }
 
-void AudioSource::onDestroy() { stop(); }
+void AudioSource::onDestroy() {
+    stop();
+}
 
 VoiceParams AudioSource::params(float volumeScale, bool looping) const {
     VoiceParams p;
@@ -101,7 +105,9 @@ void AudioSource::stop() {
     position_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return state_ == State::Playing && current_ && clip == current_; }
+bool AudioSource::isPlaying() const {
+    return state_ == State::Playing && current_ && clip == current_;
+}
 
 void AudioSource::setTime(float seconds) {
     if (!current_ || !std::isfinite(seconds)) return;

@@ -83,10 +83,10 @@ private:
     Entity* entity_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool live_ = false;       // onEnable called and no onDisable since
-    bool started_ = false;    // start has run
+    bool live_ = false;     // onEnable called and no onDisable since
+    bool started_ = false;  // start has run
     bool startQueued_ = false;
-    bool ticking_ = false;    // live and started: gets ticks
+    bool ticking_ = false;  // live and started: gets ticks
     int tickIndex_[3] = {-1, -1, -1};
     int routineCount_ = 0;
 };

@@ -113,13 +113,20 @@ void Engine::tick(int phase) {
         if (!c || !c->ticking_) continue;
         try {
             switch (phase) {
-                case 0: c->fixedUpdate(); break;
-                case 1: c->update(); break;
-                default: c->lateUpdate(); break;
+                case 0:
+                    c->fixedUpdate();
+                    break;
+                case 1:
+                    c->update();
+                    break;
+                default:
+                    c->lateUpdate();
+                    break;
             }
         } catch (const std::exception& e) {
             static const char* names[] = {"fixedUpdate", "update", "lateUpdate"};
-            log_.error("{}.{} on \"{}\" failed: {}", c->type().name, names[phase], c->entity().path(), e.what());
+            log_.error("{}.{} on \"{}\" failed: {}", c->type().name, names[phase], c->entity().path(),
+                       e.what());
         }
     }
     --tickDepth_;
@@ -188,7 +195,8 @@ void Engine::goLive(Component& c) {
         log_.error("{}.onEnable on \"{}\" failed: {}", c.type().name, c.entity().path(), e.what());
     }
     if (!c.live_) return;
-    if (c.started_) addTick(c);
+    if (c.started_)
+        addTick(c);
     else if (!c.startQueued_) {
         c.startQueued_ = true;
         pendingStart_.push_back(&c);
@@ -212,14 +220,17 @@ void Engine::onComponentAdded(Component& c) {
 
 void Engine::setComponentEnabled(Component& c, bool enabled) {
     if (!c.entity().registered_) return;
-    if (enabled) goLive(c);
-    else goDormant(c);
+    if (enabled)
+        goLive(c);
+    else
+        goDormant(c);
 }
 
 void Engine::refreshActivation(Entity& e) {
     if (e.dying_ || e.destroyed()) return;
     Transform* parent = e.transform_.parent();
-    bool should = e.registered_ && !e.prototype_ && e.activeSelf_ && (!parent || parent->entity().activeInHierarchy_);
+    bool should =
+        e.registered_ && !e.prototype_ && e.activeSelf_ && (!parent || parent->entity().activeInHierarchy_);
     bool changed = should != e.activeInHierarchy_;
     if (changed) {
         e.activeInHierarchy_ = should;
@@ -245,11 +256,15 @@ void Engine::refreshActivation(Entity& e) {
         if (t->parent() == &e.transform_) refreshActivation(t->entity());
 }
 
-void Engine::activateTree(Entity& root) { refreshActivation(root); }
+void Engine::activateTree(Entity& root) {
+    refreshActivation(root);
+}
 
 // ---- ownership ----------------------------------------------------------------------------
 
-void Engine::registerRoot(Entity& e) { roots_.push_back(&e); }
+void Engine::registerRoot(Entity& e) {
+    roots_.push_back(&e);
+}
 
 void Engine::unregisterRoot(Entity& e) {
     auto it = std::find(roots_.begin(), roots_.end(), &e);
@@ -290,7 +305,8 @@ Entity& Engine::instantiate(const Entity& original, Entity* parent) {
     return root;
 }
 
-Entity& Engine::instantiate(const Entity& original, const Vec3& position, const Quat& rotation, Entity* parent) {
+Entity& Engine::instantiate(const Entity& original, const Vec3& position, const Quat& rotation,
+                            Entity* parent) {
     Entity& root = adoptCopy(original, parent);
     // Posed before it goes live, so its awake and onEnable already see the final pose.
     root.transform_.setPosition(position);
@@ -324,7 +340,9 @@ void Engine::destroy(Entity& entity, float delay) {
     entity.pendingDestroy_ = true;
 }
 
-void Engine::destroy(Component& component) { destroyImmediate(component); }
+void Engine::destroy(Component& component) {
+    destroyImmediate(component);
+}
 
 void Engine::runDestroyCallbacks(Entity& e) {
     e.dying_ = true;
@@ -359,8 +377,10 @@ void Engine::destroyImmediate(Entity& entity) {
         subtree.push_back(e);
         for (Transform* t : e->transform_.children()) stack.push_back(&t->entity());
     }
-    if (entity.transform_.parent()) entity.transform_.detachFromParent();
-    else unregisterRoot(entity);
+    if (entity.transform_.parent())
+        entity.transform_.detachFromParent();
+    else
+        unregisterRoot(entity);
     for (Entity* e : subtree) {
         e->activeInHierarchy_ = false;
         for (auto& c : e->components_) {
@@ -412,8 +432,10 @@ void Engine::processDelayedDestroys() {
     for (const Ref<Entity>& r : delayed_) {
         Entity* e = r.get();
         if (!e) continue;  // gone another way
-        if (e->destroyAt_ <= time_.time_) due.push_back(e);
-        else keep.push_back(r);
+        if (e->destroyAt_ <= time_.time_)
+            due.push_back(e);
+        else
+            keep.push_back(r);
     }
     delayed_ = std::move(keep);
     for (Entity* e : due) {

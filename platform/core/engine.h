@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "platform/core/entity.h"
-#include "platform/input/input.h"
-#include "platform/input/input_tape.h"
 #include "platform/core/log.h"
 #include "platform/core/module.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/input/input_tape.h"
 #include "platform/scene/scene.h"
 #include "platform/settings/settings.h"
 #include "platform/share/share.h"
-#include "platform/core/time.h"
 #include "platform/tween/tween.h"
 
 namespace rs {
@@ -156,7 +156,7 @@ public:
     void refreshActivation(Entity& root);
     void setComponentEnabled(Component& c, bool enabled);
     Entity& adoptEntity(std::unique_ptr<Entity> e, Entity* parent);
-    void activateTree(Entity& root);  // awake/onEnable for a freshly built tree
+    void activateTree(Entity& root);         // awake/onEnable for a freshly built tree
     void destroyTreeSilently(Entity& root);  // for trees that never went live (failed loads)
     void unloadSceneEntities();
     void flushStarts();

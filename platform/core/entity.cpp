@@ -6,7 +6,8 @@
 
 namespace rs {
 
-Entity::Entity(Engine& engine, std::string name) : engine_(engine), transform_(*this), name_(std::move(name)) {
+Entity::Entity(Engine& engine, std::string name)
+    : engine_(engine), transform_(*this), name_(std::move(name)) {
     engine_.objects().add(this);
 }
 
@@ -17,8 +18,12 @@ Entity::~Entity() {
     engine_.objects().retire(this);
 }
 
-Transform& Component::transform() const { return entity_->transform(); }
-Engine& Component::engine() const { return entity_->engine(); }
+Transform& Component::transform() const {
+    return entity_->transform();
+}
+Engine& Component::engine() const {
+    return entity_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -26,9 +31,15 @@ void Component::setEnabled(bool enabled) {
     entity_->engine().setComponentEnabled(*this, enabled);
 }
 
-RoutineHandle Component::startRoutine(Routine routine) { return engine().routines().start(*this, std::move(routine)); }
-void Component::stopRoutine(RoutineHandle handle) { engine().routines().stop(handle); }
-void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
+RoutineHandle Component::startRoutine(Routine routine) {
+    return engine().routines().start(*this, std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle handle) {
+    engine().routines().stop(handle);
+}
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(*this);
+}
 
 void Entity::setActive(bool active) {
     if (activeSelf_ == active) return;
@@ -36,7 +47,9 @@ void Entity::setActive(bool active) {
     engine_.refreshActivation(*this);
 }
 
-bool Entity::persistent() const { return engine_.isPersistent(const_cast<Transform&>(transform_).root()->entity()); }
+bool Entity::persistent() const {
+    return engine_.isPersistent(const_cast<Transform&>(transform_).root()->entity());
+}
 
 std::string Entity::path() const {
     std::string p = name_;
@@ -83,12 +96,14 @@ bool Entity::deliver(MessageId name, const MessageArg& arg) {
         try {
             ok = (*h)(*c, arg);
         } catch (const std::exception& e) {
-            engine_.log().error("message \"{}\" to {} on \"{}\" failed: {}", name.name(), c->type().name, path(), e.what());
+            engine_.log().error("message \"{}\" to {} on \"{}\" failed: {}", name.name(), c->type().name,
+                                path(), e.what());
             continue;
         }
         if (!ok)
-            engine_.log().error("message \"{}\" to {} on \"{}\": argument of type {} does not fit the receiver",
-                                name.name(), c->type().name, path(), argTypeName(arg));
+            engine_.log().error(
+                "message \"{}\" to {} on \"{}\": argument of type {} does not fit the receiver", name.name(),
+                c->type().name, path(), argTypeName(arg));
     }
     return received;
 }
@@ -120,7 +135,8 @@ bool Entity::broadcastMessage(MessageId name, const MessageArg& arg, SendOptions
         std::vector<Transform*> children = transform_.children();
         for (Transform* c : children)
             if (!c->entity().destroyed())
-                received = c->entity().broadcastMessage(name, arg, SendOptions::DontRequireReceiver) || received;
+                received =
+                    c->entity().broadcastMessage(name, arg, SendOptions::DontRequireReceiver) || received;
     }
     if (!received && options == SendOptions::RequireReceiver)
         engine_.log().error("message \"{}\" has no receiver on \"{}\" or its children", name.name(), path());
@@ -136,14 +152,17 @@ void Entity::reparent(Entity* parent, bool keepWorldPose) {
         return;
     }
     if (parent && (parent->prototype_ != prototype_ || parent->registered_ != registered_)) {
-        engine_.log().error("cannot parent \"{}\" under \"{}\": they belong to different worlds", path(), parent->path());
+        engine_.log().error("cannot parent \"{}\" under \"{}\": they belong to different worlds", path(),
+                            parent->path());
         return;
     }
     Vec3 p = transform_.position();
     Quat q = transform_.rotation();
     Vec3 s = transform_.lossyScale();
-    if (transform_.parent_) transform_.detachFromParent();
-    else if (registered_) engine_.unregisterRoot(*this);
+    if (transform_.parent_)
+        transform_.detachFromParent();
+    else if (registered_)
+        engine_.unregisterRoot(*this);
     if (newParent) {
         transform_.parent_ = newParent;
         newParent->children_.push_back(&transform_);
@@ -156,8 +175,8 @@ void Entity::reparent(Entity* parent, bool keepWorldPose) {
         transform_.setPosition(p);
         transform_.setRotation(q);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
-        transform_.setLocalScale(Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
-                                      ps.z != 0 ? s.z / ps.z : s.z));
+        transform_.setLocalScale(
+            Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z));
     }
     if (registered_) engine_.refreshActivation(*this);
 }

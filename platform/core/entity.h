@@ -124,7 +124,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool prototype_ = false;
-    bool registered_ = false;  // counted in the engine's roots
+    bool registered_ = false;      // counted in the engine's roots
     bool pendingDestroy_ = false;  // queued for the end of the frame or a delay
     bool dying_ = false;           // destroy callbacks are running or have run
     double destroyAt_ = -1;

@@ -19,7 +19,9 @@ public:
 
     void write(LogLevel level, std::string text);
     template <class... A>
-    void info(fmt::format_string<A...> f, A&&... a) { write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+    void info(fmt::format_string<A...> f, A&&... a) {
+        write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    }
     template <class... A>
     void warning(fmt::format_string<A...> f, A&&... a) {
         write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));

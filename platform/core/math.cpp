@@ -73,8 +73,14 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     return current + d / len * maxDelta;
 }
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+float inverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : clamp01((v - a) / (b - a));
+}
 
 }  // namespace rs::math

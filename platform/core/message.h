@@ -29,7 +29,8 @@ private:
 };
 
 // The argument of a message: none, bool, int, float, 3-vector, string, entity or any object.
-using MessageArg = std::variant<std::monostate, bool, int, float, Vec3, std::string, Ref<Entity>, Ref<Object>>;
+using MessageArg =
+    std::variant<std::monostate, bool, int, float, Vec3, std::string, Ref<Entity>, Ref<Object>>;
 
 enum class SendOptions { DontRequireReceiver, RequireReceiver };
 

@@ -125,8 +125,11 @@ Color readColor(const Json& j) {
         // "#rrggbb" or "#rrggbbaa"
         std::string s = j.get<std::string>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-            std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-            auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+            std::all_of(s.begin() + 1, s.end(),
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            auto byte = [&](size_t at) {
+                return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+            };
             return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         }
         throw DataError("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
@@ -159,8 +162,10 @@ void FieldCodec<LayerMask>::read(const Json& j, LayerMask& v, ReadContext& c) {
     v.bits = 0;
     for (const Json& e : j) {
         int layer = -1;
-        if (e.is_number_integer()) layer = e.get<int>();
-        else if (e.is_string()) layer = c.engine().layerFromName(e.get<std::string>());
+        if (e.is_number_integer())
+            layer = e.get<int>();
+        else if (e.is_string())
+            layer = c.engine().layerFromName(e.get<std::string>());
         if (layer < 0 || layer > 31) throw DataError("unknown layer " + e.dump());
         v.bits |= 1u << layer;
     }
@@ -173,7 +178,8 @@ Object* readReference(const Json& j, ReadContext& c, const TypeInfo* wanted, boo
     if (s.empty()) return nullptr;
     auto componentOn = [&](Entity& e, const std::string& typeName) -> Object* {
         if (wantEntity) {
-            if (!typeName.empty()) throw DataError("an entity reference cannot name a component: \"" + s + "\"");
+            if (!typeName.empty())
+                throw DataError("an entity reference cannot name a component: \"" + s + "\"");
             return &e;
         }
         const TypeInfo* named = nullptr;

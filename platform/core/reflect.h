@@ -274,8 +274,8 @@ struct TypeRegistrar {
 
 #define RS_CAT_(a, b) a##b
 #define RS_CAT(a, b) RS_CAT_(a, b)
-#define RS_REFLECT_IMPL_(Type, Name, n)                                                          \
-    static void RS_CAT(rsDescribe_, n)(::rs::TypeBuilder<Type> & t);                             \
+#define RS_REFLECT_IMPL_(Type, Name, n)                                                            \
+    static void RS_CAT(rsDescribe_, n)(::rs::TypeBuilder<Type> & t);                               \
     static const ::rs::TypeRegistrar<Type> RS_CAT(rsRegistrar_, n)(Name, &RS_CAT(rsDescribe_, n)); \
     static void RS_CAT(rsDescribe_, n)([[maybe_unused]] ::rs::TypeBuilder<Type> & t)
 
@@ -416,16 +416,20 @@ struct FieldCodec<std::vector<T>> {
     static Json write(const std::vector<T>& v, WriteContext& c) {
         Json a = Json::array();
         for (const auto& x : v) {
-            if constexpr (std::is_same_v<T, bool>) a.push_back(static_cast<bool>(x));
-            else a.push_back(FieldCodec<T>::write(x, c));
+            if constexpr (std::is_same_v<T, bool>)
+                a.push_back(static_cast<bool>(x));
+            else
+                a.push_back(FieldCodec<T>::write(x, c));
         }
         return a;
     }
     static void copy(const std::vector<T>& src, std::vector<T>& dst, CopyContext& c) {
         dst.resize(src.size());
         for (size_t i = 0; i < src.size(); ++i) {
-            if constexpr (std::is_same_v<T, bool>) dst[i] = src[i];
-            else FieldCodec<T>::copy(src[i], dst[i], c);
+            if constexpr (std::is_same_v<T, bool>)
+                dst[i] = src[i];
+            else
+                FieldCodec<T>::copy(src[i], dst[i], c);
         }
     }
 };

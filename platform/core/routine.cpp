@@ -31,7 +31,8 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
     if (owner.destroyed() || !owner.entity().activeInHierarchy()) {
-        engine_.log().error("routine of {} not started: \"{}\" is inactive", owner.type().name, owner.entity().path());
+        engine_.log().error("routine of {} not started: \"{}\" is inactive", owner.type().name,
+                            owner.entity().path());
         h.destroy();
         return {};
     }
@@ -66,13 +67,18 @@ void RoutineScheduler::suspendWith(uint32_t index, WaitKind kind, double seconds
     // Every wait resumes at the earliest in the next frame, even a wait of 0 seconds.
     r.readyFrame = t.frameCount() + 1;
     switch (kind) {
-        case WaitKind::Seconds: r.wakeTime = t.time() + seconds; break;
-        case WaitKind::RealSeconds: r.wakeTime = t.unscaledTime() + seconds; break;
+        case WaitKind::Seconds:
+            r.wakeTime = t.time() + seconds;
+            break;
+        case WaitKind::RealSeconds:
+            r.wakeTime = t.unscaledTime() + seconds;
+            break;
         case WaitKind::EndOfFrame:
             r.readyFrame = t.frameCount();
             endOfFrame_.push_back({index, r.generation});
             return;
-        default: break;
+        default:
+            break;
     }
     due_.push_back({index, r.generation});
 }
@@ -89,8 +95,8 @@ void RoutineScheduler::resume(uint32_t index) {
         try {
             std::rethrow_exception(h.promise().error);
         } catch (const std::exception& e) {
-            engine_.log().error("routine of {} on \"{}\" failed: {}", r->owner->type().name, r->owner->entity().path(),
-                                e.what());
+            engine_.log().error("routine of {} on \"{}\" failed: {}", r->owner->type().name,
+                                r->owner->entity().path(), e.what());
         } catch (...) {
             engine_.log().error("routine of {} failed", r->owner->type().name);
         }
@@ -118,8 +124,10 @@ void RoutineScheduler::stop(RoutineHandle h) {
     if (!h.valid() || h.index >= records_.size()) return;
     Record& r = records_[h.index];
     if (!r.live || r.generation != h.generation) return;
-    if (r.running) r.stopRequested = true;
-    else finish(h.index);
+    if (r.running)
+        r.stopRequested = true;
+    else
+        finish(h.index);
 }
 
 void RoutineScheduler::stopAll(Component& owner) {
@@ -127,8 +135,10 @@ void RoutineScheduler::stopAll(Component& owner) {
     for (uint32_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
         if (!r.live || r.owner != &owner) continue;
-        if (r.running) r.stopRequested = true;
-        else finish(i);
+        if (r.running)
+            r.stopRequested = true;
+        else
+            finish(i);
     }
 }
 
@@ -150,13 +160,22 @@ void RoutineScheduler::resumeDue() {
         if (!r.live || r.running || r.generation != w.generation) continue;
         bool ready = false;
         switch (r.wait) {
-            case WaitKind::NextFrame: ready = frame >= r.readyFrame; break;
-            case WaitKind::Seconds: ready = frame >= r.readyFrame && t.time() >= r.wakeTime; break;
-            case WaitKind::RealSeconds: ready = frame >= r.readyFrame && t.unscaledTime() >= r.wakeTime; break;
-            default: continue;  // stale entry: the record waits on something else now
+            case WaitKind::NextFrame:
+                ready = frame >= r.readyFrame;
+                break;
+            case WaitKind::Seconds:
+                ready = frame >= r.readyFrame && t.time() >= r.wakeTime;
+                break;
+            case WaitKind::RealSeconds:
+                ready = frame >= r.readyFrame && t.unscaledTime() >= r.wakeTime;
+                break;
+            default:
+                continue;  // stale entry: the record waits on something else now
         }
-        if (ready) resume(index);
-        else due_.push_back(w);
+        if (ready)
+            resume(index);
+        else
+            due_.push_back(w);
     }
     scratch_.clear();
 }
@@ -169,8 +188,10 @@ void RoutineScheduler::resumeEndOfFrame() {
     for (const Waiting& w : list) {
         Record& r = records_[w.index];
         if (!r.live || r.running || r.generation != w.generation || r.wait != WaitKind::EndOfFrame) continue;
-        if (frame >= r.readyFrame) resume(w.index);
-        else endOfFrame_.push_back(w);
+        if (frame >= r.readyFrame)
+            resume(w.index);
+        else
+            endOfFrame_.push_back(w);
     }
 }
 

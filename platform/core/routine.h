@@ -24,7 +24,9 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         uint32_t record = 0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -68,11 +70,19 @@ struct WaitRequest {
 };
 
 // Waits seconds of scaled game time.
-inline WaitRequest Seconds(double s) { return {WaitKind::Seconds, s}; }
+inline WaitRequest Seconds(double s) {
+    return {WaitKind::Seconds, s};
+}
 // Waits seconds of unscaled (real) time; still resumes while the game is paused.
-inline WaitRequest RealSeconds(double s) { return {WaitKind::RealSeconds, s}; }
-inline WaitRequest NextFrame() { return {WaitKind::NextFrame, 0}; }
-inline WaitRequest EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline WaitRequest RealSeconds(double s) {
+    return {WaitKind::RealSeconds, s};
+}
+inline WaitRequest NextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
+inline WaitRequest EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
 
 class Engine;
 
@@ -87,7 +97,7 @@ public:
     bool running(RoutineHandle h) const;
 
     // Frame slots.
-    void resumeDue();        // next-frame and timed waits
+    void resumeDue();         // next-frame and timed waits
     void resumeEndOfFrame();  // end-of-frame waits
     size_t count() const { return live_; }
 
@@ -115,7 +125,7 @@ private:
         uint32_t index;
         uint32_t generation;  // entries of a record that was freed and reused are stale
     };
-    std::vector<Waiting> due_;        // waiting on time or next frame
+    std::vector<Waiting> due_;         // waiting on time or next frame
     std::vector<Waiting> endOfFrame_;  // waiting on the end of the frame
     std::vector<Waiting> scratch_;
     size_t live_ = 0;

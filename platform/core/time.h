@@ -7,7 +7,7 @@ namespace rs {
 
 class Time {
 public:
-    double time() const { return time_; }              // scaled seconds since start
+    double time() const { return time_; }  // scaled seconds since start
     float deltaTime() const { return inFixed_ ? fixedDeltaTime_ : deltaTime_; }
     double unscaledTime() const { return unscaledTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }

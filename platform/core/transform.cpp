@@ -46,14 +46,20 @@ void Transform::setLocalScale(const Vec3& s) {
     dirty_ = false;
     markDirty();
 }
-Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_); }
-void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::fromEuler(d)); }
+Vec3 Transform::localEulerAngles() const {
+    return math::toEuler(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vec3& d) {
+    setLocalRotation(math::fromEuler(d));
+}
 
 const Mat4& Transform::localToWorld() const {
     updateCache();
     return world_;
 }
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 Vec3 Transform::position() const {
     updateCache();
@@ -67,49 +73,83 @@ Vec3 Transform::lossyScale() const {
     updateCache();
     return worldScale_;
 }
-Vec3 Transform::eulerAngles() const { return math::toEuler(rotation()); }
+Vec3 Transform::eulerAngles() const {
+    return math::toEuler(rotation());
+}
 
 void Transform::setPosition(const Vec3& p) {
-    if (parent_) setLocalPosition(Vec3(parent_->worldToLocal() * glm::vec4(p, 1)));
-    else setLocalPosition(p);
+    if (parent_)
+        setLocalPosition(Vec3(parent_->worldToLocal() * glm::vec4(p, 1)));
+    else
+        setLocalPosition(p);
 }
 void Transform::setRotation(const Quat& q) {
-    if (parent_) setLocalRotation(glm::inverse(parent_->rotation()) * q);
-    else setLocalRotation(q);
+    if (parent_)
+        setLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        setLocalRotation(q);
 }
-void Transform::setEulerAngles(const Vec3& d) { setRotation(math::fromEuler(d)); }
+void Transform::setEulerAngles(const Vec3& d) {
+    setRotation(math::fromEuler(d));
+}
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setPosition(p);
     setRotation(q);
 }
 
-Vec3 Transform::forward() const { return rotation() * math::kForward; }
-Vec3 Transform::up() const { return rotation() * math::kUp; }
-Vec3 Transform::right() const { return rotation() * math::kRight; }
-void Transform::setForward(const Vec3& f) { setRotation(math::lookRotation(f, math::kUp)); }
+Vec3 Transform::forward() const {
+    return rotation() * math::kForward;
+}
+Vec3 Transform::up() const {
+    return rotation() * math::kUp;
+}
+Vec3 Transform::right() const {
+    return rotation() * math::kRight;
+}
+void Transform::setForward(const Vec3& f) {
+    setRotation(math::lookRotation(f, math::kUp));
+}
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * glm::vec4(p, 1)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * glm::vec4(p, 1)); }
-Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
-Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorld() * glm::vec4(v, 0)); }
-Vec3 Transform::inverseTransformVector(const Vec3& v) const { return Vec3(worldToLocal() * glm::vec4(v, 0)); }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    return Vec3(localToWorld() * glm::vec4(p, 1));
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocal() * glm::vec4(p, 1));
+}
+Vec3 Transform::transformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
+Vec3 Transform::transformVector(const Vec3& v) const {
+    return Vec3(localToWorld() * glm::vec4(v, 0));
+}
+Vec3 Transform::inverseTransformVector(const Vec3& v) const {
+    return Vec3(worldToLocal() * glm::vec4(v, 0));
+}
 
 void Transform::translate(const Vec3& delta, Space space) {
-    if (space == Space::Self) setPosition(position() + transformDirection(delta));
-    else setPosition(position() + delta);
+    if (space == Space::Self)
+        setPosition(position() + transformDirection(delta));
+    else
+        setPosition(position() + delta);
 }
 
 void Transform::rotate(const Vec3& eulerDegrees, Space space) {
     Quat q = math::fromEuler(eulerDegrees);
-    if (space == Space::Self) setLocalRotation(localRotation_ * q);
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * q);
+    else
+        setRotation(q * rotation());
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, Space space) {
     Quat q = math::angleAxis(degrees, axis);
-    if (space == Space::Self) setLocalRotation(localRotation_ * q);
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * q);
+    else
+        setRotation(q * rotation());
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
@@ -144,8 +184,10 @@ Transform* Transform::find(const std::string& path) const {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
-        if (part.empty() || part == ".") next = t;
-        else if (part == "..") next = t->parent_;
+        if (part.empty() || part == ".")
+            next = t;
+        else if (part == "..")
+            next = t->parent_;
         else
             for (Transform* c : t->children_)
                 if (c->owner_.name() == part && !c->owner_.destroyed()) {

@@ -10,17 +10,35 @@ namespace {
 const std::map<std::string, Key>& namedKeys() {
     static const std::map<std::string, Key> keys = [] {
         std::map<std::string, Key> k = {
-            {"backspace", Key::Backspace}, {"tab", Key::Tab}, {"return", Key::Return}, {"enter", Key::Return},
-            {"escape", Key::Escape}, {"space", Key::Space}, {"delete", Key::Delete}, {"up", Key::UpArrow},
-            {"down", Key::DownArrow}, {"right", Key::RightArrow}, {"left", Key::LeftArrow},
-            {"insert", Key::Insert}, {"home", Key::Home}, {"end", Key::End}, {"page up", Key::PageUp},
-            {"page down", Key::PageDown}, {"right shift", Key::RightShift}, {"left shift", Key::LeftShift},
-            {"right ctrl", Key::RightControl}, {"left ctrl", Key::LeftControl}, {"right alt", Key::RightAlt},
+            {"backspace", Key::Backspace},
+            {"tab", Key::Tab},
+            {"return", Key::Return},
+            {"enter", Key::Return},
+            {"escape", Key::Escape},
+            {"space", Key::Space},
+            {"delete", Key::Delete},
+            {"up", Key::UpArrow},
+            {"down", Key::DownArrow},
+            {"right", Key::RightArrow},
+            {"left", Key::LeftArrow},
+            {"insert", Key::Insert},
+            {"home", Key::Home},
+            {"end", Key::End},
+            {"page up", Key::PageUp},
+            {"page down", Key::PageDown},
+            {"right shift", Key::RightShift},
+            {"left shift", Key::LeftShift},
+            {"right ctrl", Key::RightControl},
+            {"left ctrl", Key::LeftControl},
+            {"right alt", Key::RightAlt},
             {"left alt", Key::LeftAlt},
         };
-        for (int i = 0; i < 26; ++i) k[std::string(1, static_cast<char>('a' + i))] = static_cast<Key>('a' + i);
-        for (int i = 0; i < 10; ++i) k[std::string(1, static_cast<char>('0' + i))] = static_cast<Key>('0' + i);
-        for (int i = 0; i < 12; ++i) k["f" + std::to_string(i + 1)] = static_cast<Key>(static_cast<int>(Key::F1) + i);
+        for (int i = 0; i < 26; ++i)
+            k[std::string(1, static_cast<char>('a' + i))] = static_cast<Key>('a' + i);
+        for (int i = 0; i < 10; ++i)
+            k[std::string(1, static_cast<char>('0' + i))] = static_cast<Key>('0' + i);
+        for (int i = 0; i < 12; ++i)
+            k["f" + std::to_string(i + 1)] = static_cast<Key>(static_cast<int>(Key::F1) + i);
         for (int i = 0; i < 7; ++i)
             k["mouse " + std::to_string(i)] = static_cast<Key>(static_cast<int>(Key::Mouse0) + i);
         for (int j = 1; j <= 4; ++j)
@@ -46,7 +64,9 @@ std::string keyName(Key key) {
     return "none";
 }
 
-Json toJson(const InputEvent& e) { return Json::array({static_cast<int>(e.type), e.code, e.x, e.y}); }
+Json toJson(const InputEvent& e) {
+    return Json::array({static_cast<int>(e.type), e.code, e.x, e.y});
+}
 
 InputEvent inputEventFromJson(const Json& j) {
     if (!j.is_array() || j.size() != 4) throw DataError("input event must be [type, code, x, y]");
@@ -87,10 +107,14 @@ void Input::loadMap(const Json& table) {
         AxisBinding b;
         b.name = a["name"].get<std::string>();
         std::string kind = a.value("type", "keys");
-        if (kind == "keys") b.kind = AxisBinding::Keys;
-        else if (kind == "mouse") b.kind = AxisBinding::MouseMotion;
-        else if (kind == "joystick") b.kind = AxisBinding::JoystickAxis;
-        else throw DataError(where + ".type: unknown axis type \"" + kind + "\"");
+        if (kind == "keys")
+            b.kind = AxisBinding::Keys;
+        else if (kind == "mouse")
+            b.kind = AxisBinding::MouseMotion;
+        else if (kind == "joystick")
+            b.kind = AxisBinding::JoystickAxis;
+        else
+            throw DataError(where + ".type: unknown axis type \"" + kind + "\"");
         auto key = [&](const char* field) {
             if (!a.contains(field)) return Key::None;
             if (!a[field].is_string()) throw DataError(where + "." + field + ": expected a key name");
@@ -150,7 +174,9 @@ void Input::apply(const InputEvent& e) {
             mouseDelta_ += Vec2(e.x, e.y);
             mouse_ += Vec2(e.x, e.y);
             break;
-        case InputEvent::Scroll: scroll_ += e.y; break;
+        case InputEvent::Scroll:
+            scroll_ += e.y;
+            break;
         case InputEvent::TouchDown: {
             touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                           [&](const Touch& t) { return t.fingerId == e.code; }),
@@ -165,9 +191,12 @@ void Input::apply(const InputEvent& e) {
                 if (t.fingerId == e.code) {
                     t.deltaPosition += Vec2(e.x, e.y) - t.position;
                     t.position = {e.x, e.y};
-                    if (e.type == InputEvent::TouchUp) t.phase = TouchPhase::Ended;
-                    else if (e.type == InputEvent::TouchCancel) t.phase = TouchPhase::Canceled;
-                    else if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+                    if (e.type == InputEvent::TouchUp)
+                        t.phase = TouchPhase::Ended;
+                    else if (e.type == InputEvent::TouchCancel)
+                        t.phase = TouchPhase::Canceled;
+                    else if (t.phase != TouchPhase::Began)
+                        t.phase = TouchPhase::Moved;
                 }
             break;
         case InputEvent::JoyAxis: {
@@ -275,7 +304,8 @@ float Input::getAxis(const std::string& name) const {
     return best;
 }
 
-bool Input::anyKeyOf(const std::string& name, const std::bitset<static_cast<size_t>(Key::Count)>& keys) const {
+bool Input::anyKeyOf(const std::string& name,
+                     const std::bitset<static_cast<size_t>(Key::Count)>& keys) const {
     auto it = axes_.find(name);
     if (it == axes_.end()) return false;
     for (const AxisBinding& b : it->second)
@@ -285,8 +315,14 @@ bool Input::anyKeyOf(const std::string& name, const std::bitset<static_cast<size
     return false;
 }
 
-bool Input::getButton(const std::string& name) const { return anyKeyOf(name, held_); }
-bool Input::getButtonDown(const std::string& name) const { return anyKeyOf(name, pressed_); }
-bool Input::getButtonUp(const std::string& name) const { return anyKeyOf(name, released_); }
+bool Input::getButton(const std::string& name) const {
+    return anyKeyOf(name, held_);
+}
+bool Input::getButtonDown(const std::string& name) const {
+    return anyKeyOf(name, pressed_);
+}
+bool Input::getButtonUp(const std::string& name) const {
+    return anyKeyOf(name, released_);
+}
 
 }  // namespace rs

@@ -20,14 +20,82 @@ namespace rs {
 // so that a button entry can name any of them.
 enum class Key : int {
     None = 0,
-    Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 32,
-    Alpha0 = 48, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    A = 97, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Backspace = 8,
+    Tab = 9,
+    Return = 13,
+    Escape = 27,
+    Space = 32,
+    Alpha0 = 48,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A = 97,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
     Delete = 127,
-    UpArrow = 273, DownArrow, RightArrow, LeftArrow, Insert, Home, End, PageUp, PageDown,
-    F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    RightShift = 303, LeftShift, RightControl, LeftControl, RightAlt, LeftAlt,
-    Mouse0 = 323, Mouse1, Mouse2, Mouse3, Mouse4, Mouse5, Mouse6,
+    UpArrow = 273,
+    DownArrow,
+    RightArrow,
+    LeftArrow,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    F1 = 282,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    RightShift = 303,
+    LeftShift,
+    RightControl,
+    LeftControl,
+    RightAlt,
+    LeftAlt,
+    Mouse0 = 323,
+    Mouse1,
+    Mouse2,
+    Mouse3,
+    Mouse4,
+    Mouse5,
+    Mouse6,
     // Controller n (1 to 4) button b (0 to 19) is JoystickButton + (n - 1) * 20 + b.
     JoystickButton = 350,
     Count = 430,
@@ -50,10 +118,19 @@ struct Touch {
 
 struct InputEvent {
     enum Type : int {
-        KeyDown, KeyUp, MouseMove, MouseDelta, Scroll, TouchDown, TouchMove, TouchUp, TouchCancel, JoyAxis
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        MouseDelta,
+        Scroll,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        JoyAxis
     };
     Type type = KeyDown;
-    int code = 0;   // key, finger id, or controller * 16 + axis
+    int code = 0;  // key, finger id, or controller * 16 + axis
     float x = 0, y = 0;
     bool operator==(const InputEvent&) const = default;
 };
@@ -107,7 +184,9 @@ public:
     bool getMouseButtonDown(int b) const {
         return getKeyDown(static_cast<Key>(static_cast<int>(Key::Mouse0) + b));
     }
-    bool getMouseButtonUp(int b) const { return getKeyUp(static_cast<Key>(static_cast<int>(Key::Mouse0) + b)); }
+    bool getMouseButtonUp(int b) const {
+        return getKeyUp(static_cast<Key>(static_cast<int>(Key::Mouse0) + b));
+    }
     bool anyKeyDown() const { return pressed_.any(); }
 
     Vec2 mousePosition() const { return mouse_; }
@@ -115,7 +194,9 @@ public:
     float scrollDelta() const { return scroll_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch* touch(int index) const { return index >= 0 && index < touchCount() ? &touches_[index] : nullptr; }
+    const Touch* touch(int index) const {
+        return index >= 0 && index < touchCount() ? &touches_[index] : nullptr;
+    }
 
     bool cursorLocked() const { return cursorLocked_; }
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }

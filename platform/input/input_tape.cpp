@@ -13,7 +13,8 @@ std::unique_ptr<InputTape> InputTape::startRecording(const std::string& path, co
         if (error) *error = path + ": cannot write the input recording";
         return nullptr;
     }
-    tape->out_ << Json{{"rotorsiege-input", 1}, {"seed", header.seed}, {"scene", header.scene}}.dump() << "\n";
+    tape->out_ << Json{{"rotorsiege-input", 1}, {"seed", header.seed}, {"scene", header.scene}}.dump()
+               << "\n";
     tape->out_.flush();
     return tape;
 }
@@ -34,7 +35,8 @@ std::unique_ptr<InputTape> InputTape::openReplay(const std::string& path, std::s
             if (line.empty()) continue;
             Json j = Json::parse(line);
             if (lineNo == 1) {
-                if (!j.is_object() || j.value("rotorsiege-input", 0) != 1) throw DataError("not an input recording");
+                if (!j.is_object() || j.value("rotorsiege-input", 0) != 1)
+                    throw DataError("not an input recording");
                 tape->header_.seed = j.value("seed", uint64_t{1});
                 tape->header_.scene = j.value("scene", std::string());
                 continue;

@@ -26,7 +26,9 @@ LogTarget& logTarget() {
 }
 }  // namespace
 
-JavaBridge& javaBridge() { return *bridgeSlot(); }
+JavaBridge& javaBridge() {
+    return *bridgeSlot();
+}
 
 std::unique_ptr<JavaBridge> setJavaBridge(std::unique_ptr<JavaBridge> bridge) {
     std::unique_ptr<JavaBridge> previous = std::move(bridgeSlot());
@@ -54,8 +56,10 @@ void javaBridgeError(const std::string& line) {
         std::lock_guard lock(t.mutex);
         if (t.owner == std::this_thread::get_id()) log = t.log;
     }
-    if (log) log->error("{}", line);
-    else std::fprintf(stderr, "error: %s\n", line.c_str());
+    if (log)
+        log->error("{}", line);
+    else
+        std::fprintf(stderr, "error: %s\n", line.c_str());
 }
 
 }  // namespace rs

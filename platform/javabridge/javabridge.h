@@ -69,13 +69,14 @@ public:
     // Calls the static method `method` of the class `className` (dotted). The signature is made
     // from the arguments and the result type. False when the class or method is missing or the
     // call threw.
-    virtual bool callStaticVoid(const std::string& className, const std::string& method, const JavaArgs& args) = 0;
+    virtual bool callStaticVoid(const std::string& className, const std::string& method,
+                                const JavaArgs& args) = 0;
     // A Java int result; nullopt on a failure.
     virtual std::optional<int> callStaticInt(const std::string& className, const std::string& method,
                                              const JavaArgs& args) = 0;
     // A java.lang.String result; nullopt on a failure or a null answer.
-    virtual std::optional<std::string> callStaticString(const std::string& className, const std::string& method,
-                                                        const JavaArgs& args) = 0;
+    virtual std::optional<std::string> callStaticString(const std::string& className,
+                                                        const std::string& method, const JavaArgs& args) = 0;
 
     // Creates a Java object implementing proxy->interfaceName() whose calls go to proxy->invoke.
     // The bridge keeps the C++ proxy alive as long as the Java object is reachable from Java or

@@ -249,7 +249,8 @@ public:
 
     // A path over the surface nearest to `from` (or over `surface`). The path's vector keeps its
     // capacity, so a path reused for every query allocates nothing once grown.
-    bool calculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path, const NavMeshSurface* surface = nullptr);
+    bool calculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path,
+                       const NavMeshSurface* surface = nullptr);
     // The nearest point of any surface within maxDistance.
     bool samplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance);
     // The surface whose walkable area is nearest to `p` (within a few units), or null.

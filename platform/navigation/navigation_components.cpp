@@ -6,12 +6,15 @@
 namespace rs {
 
 namespace {
-const ModuleInstallerRegistrar kNavigationInstaller(20, "navigation", [](Engine& engine, const ModuleOptions&) {
-    engine.addModule<NavigationWorld>(engine);
-});
+const ModuleInstallerRegistrar kNavigationInstaller(20, "navigation",
+                                                    [](Engine& engine, const ModuleOptions&) {
+                                                        engine.addModule<NavigationWorld>(engine);
+                                                    });
 }  // namespace
 
-NavigationWorld* NavigationWorld::of(Engine& engine) { return engine.module<NavigationWorld>(); }
+NavigationWorld* NavigationWorld::of(Engine& engine) {
+    return engine.module<NavigationWorld>();
+}
 
 float NavMeshPath::length() const {
     float d = 0;
@@ -84,8 +87,14 @@ void NavMeshObstacle::describe(TypeBuilder<T>& t) {
     t.field("moveThreshold", &NavMeshObstacle::moveThreshold_);
 }
 
-RS_COMPONENT(NavMeshSurface, "NavMeshSurface") { NavMeshSurface::describe(t); }
-RS_COMPONENT(NavMeshAgent, "NavMeshAgent") { NavMeshAgent::describe(t); }
-RS_COMPONENT(NavMeshObstacle, "NavMeshObstacle") { NavMeshObstacle::describe(t); }
+RS_COMPONENT(NavMeshSurface, "NavMeshSurface") {
+    NavMeshSurface::describe(t);
+}
+RS_COMPONENT(NavMeshAgent, "NavMeshAgent") {
+    NavMeshAgent::describe(t);
+}
+RS_COMPONENT(NavMeshObstacle, "NavMeshObstacle") {
+    NavMeshObstacle::describe(t);
+}
 
 }  // namespace rs

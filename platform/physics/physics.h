@@ -150,8 +150,8 @@ struct ContactPoint {
 
 // What onCollisionEnter/Stay/Exit receive. The contacts are valid during the call only.
 struct Collision {
-    Ref<Collider> self;   // the receiving side's collider
-    Ref<Collider> other;  // the collider touched
+    Ref<Collider> self;        // the receiving side's collider
+    Ref<Collider> other;       // the collider touched
     Vec3 relativeVelocity{0};  // this side's velocity relative to the other's, before the step
     Vec3 impulse{0};           // total impulse the step applied to resolve the contact
     std::span<const ContactPoint> contacts;
@@ -466,8 +466,8 @@ struct PhysicsEvent {
     Kind kind = Enter;
     bool trigger = false;
     Ref<Collider> a, b;
-    Vec3 relativeVelocity{0};  // a relative to b
-    Vec3 impulse{0};           // on a
+    Vec3 relativeVelocity{0};                     // a relative to b
+    Vec3 impulse{0};                              // on a
     uint32_t firstContact = 0, contactCount = 0;  // into contacts(), seen from a
 };
 
@@ -516,8 +516,8 @@ public:
     int raycastAll(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> hits,
                    float maxDistance = kInfinity, const QueryFilter& filter = {});
     // Allocating convenience (up to 256 hits).
-    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                                       const QueryFilter& filter = {});
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = kInfinity, const QueryFilter& filter = {});
     bool linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, const QueryFilter& filter = {});
 
     // Sweeps of a sphere or an upright-or-not capsule (two end-cap centres and a radius).
@@ -528,13 +528,16 @@ public:
     bool capsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
                      RaycastHit& hit, float maxDistance = kInfinity, const QueryFilter& filter = {});
     int capsuleCastAll(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                       std::span<RaycastHit> hits, float maxDistance = kInfinity, const QueryFilter& filter = {});
+                       std::span<RaycastHit> hits, float maxDistance = kInfinity,
+                       const QueryFilter& filter = {});
 
     // Overlaps: every collider touching the shape, in registration order, at most out.size().
-    int overlapSphere(const Vec3& center, float radius, std::span<Collider*> out, const QueryFilter& filter = {});
-    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});  // up to 256
-    int overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::span<Collider*> out,
-                   const QueryFilter& filter = {});
+    int overlapSphere(const Vec3& center, float radius, std::span<Collider*> out,
+                      const QueryFilter& filter = {});
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
+                                         const QueryFilter& filter = {});  // up to 256
+    int overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                   std::span<Collider*> out, const QueryFilter& filter = {});
     int overlapCapsule(const Vec3& point1, const Vec3& point2, float radius, std::span<Collider*> out,
                        const QueryFilter& filter = {});
     bool checkSphere(const Vec3& center, float radius, const QueryFilter& filter = {});

@@ -99,15 +99,19 @@ void face(std::vector<Vec3>& v, std::vector<int>& idx, std::initializer_list<Vec
                              v[static_cast<size_t>(base + 2)] - v[static_cast<size_t>(base)]);
     bool flip = glm::dot(normal, centre - inside) < 0;
     for (int i = 1; i + 1 < n; ++i) {
-        if (flip) idx.insert(idx.end(), {base, base + i + 1, base + i});
-        else idx.insert(idx.end(), {base, base + i, base + i + 1});
+        if (flip)
+            idx.insert(idx.end(), {base, base + i + 1, base + i});
+        else
+            idx.insert(idx.end(), {base, base + i, base + i + 1});
     }
 }
 
 // A capsule (or a sphere, with half = 0) around `c` along unit axis `a`, as triangle rings.
-void capsuleTriangles(std::vector<Vec3>& v, std::vector<int>& idx, const Vec3& c, const Vec3& a, float r, float half) {
+void capsuleTriangles(std::vector<Vec3>& v, std::vector<int>& idx, const Vec3& c, const Vec3& a, float r,
+                      float half) {
     const int seg = 12, rings = 4;  // rings per hemisphere
-    Vec3 u = std::fabs(a.y) < 0.9f ? glm::normalize(glm::cross(a, Vec3(0, 1, 0))) : glm::normalize(glm::cross(a, Vec3(1, 0, 0)));
+    Vec3 u = std::fabs(a.y) < 0.9f ? glm::normalize(glm::cross(a, Vec3(0, 1, 0)))
+                                   : glm::normalize(glm::cross(a, Vec3(1, 0, 0)));
     Vec3 w = glm::cross(a, u);
     // Ring k from the top pole (k = 0) to the bottom pole (k = 2 * rings + 1).
     std::vector<std::pair<float, float>> ringsAt;  // (offset along axis, ring radius)
@@ -136,8 +140,10 @@ void capsuleTriangles(std::vector<Vec3>& v, std::vector<int>& idx, const Vec3& c
             Vec3 mid = (v[static_cast<size_t>(i0)] + v[static_cast<size_t>(j1)]) * 0.5f;
             Vec3 axisPoint = c + a * glm::dot(mid - c, a);
             bool flip = glm::dot(n, mid - axisPoint) < 0;
-            if (flip) idx.insert(idx.end(), {i0, j0, i1, i1, j0, j1});
-            else idx.insert(idx.end(), {i0, i1, j0, i1, j1, j0});
+            if (flip)
+                idx.insert(idx.end(), {i0, j0, i1, i1, j0, j1});
+            else
+                idx.insert(idx.end(), {i0, i1, j0, i1, j1, j0});
         }
 }
 
@@ -188,7 +194,8 @@ Bounds Collider::bounds() const {
             for (const Vec3& x : v) lo = glm::min(lo, x), hi = glm::max(hi, x);
             return Bounds::fromMinMax(lo, hi);
         }
-        case ColliderShape::None: break;
+        case ColliderShape::None:
+            break;
     }
     return {p, Vec3(0)};
 }
@@ -311,8 +318,10 @@ void MeshCollider::buildPrimitive() {
     } else if (primitive_ == "Plane" || primitive_ == "Quad") {
         // Facing up (+y) for a plane; a quad faces -z like a common engine's, laid in x-y.
         float h = primitive_ == "Plane" ? 5.0f : 0.5f;
-        if (primitive_ == "Plane") vertices_ = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
-        else vertices_ = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+        if (primitive_ == "Plane")
+            vertices_ = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
+        else
+            vertices_ = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
         triangles_ = {0, 1, 2, 0, 2, 3};
     }
 }
@@ -430,8 +439,12 @@ void CharacterJoint::describe(TypeBuilder<T>& t) {
     t.field("projectionDistance", &CharacterJoint::projectionDistance_);
 }
 
-RS_COMPONENT(Rigidbody, "Rigidbody") { Rigidbody::describe(t); }
-RS_COMPONENT(Collider, "Collider") { Collider::describe(t); }
+RS_COMPONENT(Rigidbody, "Rigidbody") {
+    Rigidbody::describe(t);
+}
+RS_COMPONENT(Collider, "Collider") {
+    Collider::describe(t);
+}
 RS_COMPONENT(BoxCollider, "BoxCollider") {
     t.base<Collider>();
     BoxCollider::describe(t);
@@ -452,6 +465,8 @@ RS_COMPONENT(CharacterController, "CharacterController") {
     t.base<Collider>();
     CharacterController::describe(t);
 }
-RS_COMPONENT(CharacterJoint, "CharacterJoint") { CharacterJoint::describe(t); }
+RS_COMPONENT(CharacterJoint, "CharacterJoint") {
+    CharacterJoint::describe(t);
+}
 
 }  // namespace rs

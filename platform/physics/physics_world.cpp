@@ -39,7 +39,9 @@ void forLiveComponents(Entity& e, Engine& engine, const char* what, Fn&& fn) {
 
 }  // namespace
 
-PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.module<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::of(Engine& engine) {
+    return engine.module<PhysicsWorld>();
+}
 
 void PhysicsWorld::loadSettings() {
     // content/physics.json is optional: without it gravity is standard, queries hit triggers and
@@ -73,14 +75,16 @@ void PhysicsWorld::loadSettings() {
             for (size_t i = 0; i < list.size(); ++i) {
                 const Json& pair = list[i];
                 std::string where = "ignoreLayerCollisions[" + std::to_string(i) + "]";
-                if (!pair.is_array() || pair.size() != 2) throw DataError(where + ": expected [layer, layer]");
+                if (!pair.is_array() || pair.size() != 2)
+                    throw DataError(where + ": expected [layer, layer]");
                 int layers[2];
                 for (int k = 0; k < 2; ++k) {
                     const Json& l = pair[static_cast<size_t>(k)];
                     layers[k] = l.is_number_integer() ? l.get<int>()
                                 : l.is_string()       ? engine_.layerFromName(l.get<std::string>())
                                                       : -1;
-                    if (layers[k] < 0 || layers[k] > 31) throw DataError(where + ": unknown layer " + l.dump());
+                    if (layers[k] < 0 || layers[k] > 31)
+                        throw DataError(where + ": unknown layer " + l.dump());
                 }
                 ignoreLayerCollision(layers[0], layers[1], true);
             }
@@ -104,9 +108,15 @@ void PhysicsWorld::deliverTo(Entity& e, const PhysicsEvent& ev, bool sideA, cons
             Collider* o = sideA ? ev.b.get() : ev.a.get();
             if (!o) return;
             switch (ev.kind) {
-                case PhysicsEvent::Enter: c.onTriggerEnter(*o); break;
-                case PhysicsEvent::Stay: c.onTriggerStay(*o); break;
-                case PhysicsEvent::Exit: c.onTriggerExit(*o); break;
+                case PhysicsEvent::Enter:
+                    c.onTriggerEnter(*o);
+                    break;
+                case PhysicsEvent::Stay:
+                    c.onTriggerStay(*o);
+                    break;
+                case PhysicsEvent::Exit:
+                    c.onTriggerExit(*o);
+                    break;
             }
         });
         return;
@@ -114,9 +124,15 @@ void PhysicsWorld::deliverTo(Entity& e, const PhysicsEvent& ev, bool sideA, cons
     static const char* names[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
     forLiveComponents(e, engine_, names[ev.kind], [&](Component& c) {
         switch (ev.kind) {
-            case PhysicsEvent::Enter: c.onCollisionEnter(*collision); break;
-            case PhysicsEvent::Stay: c.onCollisionStay(*collision); break;
-            case PhysicsEvent::Exit: c.onCollisionExit(*collision); break;
+            case PhysicsEvent::Enter:
+                c.onCollisionEnter(*collision);
+                break;
+            case PhysicsEvent::Stay:
+                c.onCollisionStay(*collision);
+                break;
+            case PhysicsEvent::Exit:
+                c.onCollisionExit(*collision);
+                break;
         }
     });
 }

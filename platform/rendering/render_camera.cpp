@@ -84,14 +84,17 @@ Vec3 Camera::viewportToWorldPoint(const Vec3& v) const {
     const Transform& t = transform();
     float a = aspect();
     Vec2 ndc = Vec2(v.x, v.y) * 2.0f - 1.0f;
-    if (orthographic) return t.position() + t.rotation() * Vec3(ndc.x * orthographicSize * a, ndc.y * orthographicSize, v.z);
+    if (orthographic)
+        return t.position() +
+               t.rotation() * Vec3(ndc.x * orthographicSize * a, ndc.y * orthographicSize, v.z);
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)) * 0.5f);
     return t.position() + t.rotation() * Vec3(ndc.x * tanHalf * a * v.z, ndc.y * tanHalf * v.z, v.z);
 }
 
 Vec3 Camera::screenToWorldPoint(const Vec3& s) const {
     PixelRect r = pixelRect();
-    return viewportToWorldPoint({r.width > 0 ? (s.x - r.x) / r.width : 0.5f, r.height > 0 ? (s.y - r.y) / r.height : 0.5f, s.z});
+    return viewportToWorldPoint(
+        {r.width > 0 ? (s.x - r.x) / r.width : 0.5f, r.height > 0 ? (s.y - r.y) / r.height : 0.5f, s.z});
 }
 
 Vec3 Camera::worldToViewportPoint(const Vec3& w) const {
@@ -99,7 +102,8 @@ Vec3 Camera::worldToViewportPoint(const Vec3& w) const {
     Vec3 local = glm::inverse(t.rotation()) * (w - t.position());
     float a = aspect();
     if (orthographic)
-        return {local.x / (orthographicSize * a) * 0.5f + 0.5f, local.y / orthographicSize * 0.5f + 0.5f, local.z};
+        return {local.x / (orthographicSize * a) * 0.5f + 0.5f, local.y / orthographicSize * 0.5f + 0.5f,
+                local.z};
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)) * 0.5f);
     float z = std::fabs(local.z) < 1e-6f ? 1e-6f : local.z;
     return {local.x / (z * tanHalf * a) * 0.5f + 0.5f, local.y / (z * tanHalf) * 0.5f + 0.5f, local.z};

@@ -7,7 +7,9 @@
 
 namespace rs {
 
-RenderSystem* renderSystem(Engine& engine) { return engine.module<RenderSystem>(); }
+RenderSystem* renderSystem(Engine& engine) {
+    return engine.module<RenderSystem>();
+}
 
 namespace {
 const Material& fallbackMaterial() {
@@ -73,7 +75,9 @@ void Light::onDisable() {
     if (RenderSystem* rs = renderSystem(engine())) rs->remove(this);
 }
 
-LineRenderer::LineRenderer() { kind_ = RenderKind::Line; }
+LineRenderer::LineRenderer() {
+    kind_ = RenderKind::Line;
+}
 
 std::vector<Vec3> LineRenderer::worldPositions() const {
     if (useWorldSpace) return positions;
@@ -83,7 +87,9 @@ std::vector<Vec3> LineRenderer::worldPositions() const {
     return out;
 }
 
-TrailRenderer::TrailRenderer() { kind_ = RenderKind::Trail; }
+TrailRenderer::TrailRenderer() {
+    kind_ = RenderKind::Trail;
+}
 
 void TrailRenderer::onEnable() {
     points_.clear();
@@ -92,16 +98,21 @@ void TrailRenderer::onEnable() {
 
 void TrailRenderer::advance(float dt) {
     for (Point& p : points_) p.age += dt;
-    points_.erase(std::remove_if(points_.begin(), points_.end(), [&](const Point& p) { return p.age > time; }),
-                  points_.end());
+    points_.erase(
+        std::remove_if(points_.begin(), points_.end(), [&](const Point& p) { return p.age > time; }),
+        points_.end());
     if (!emitting) return;
     Vec3 here = transform().position();
     if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
         points_.push_back({here, 0});
 }
 
-SpriteRenderer::SpriteRenderer() { kind_ = RenderKind::Sprite; }
-TextMesh::TextMesh() { kind_ = RenderKind::Text; }
+SpriteRenderer::SpriteRenderer() {
+    kind_ = RenderKind::Sprite;
+}
+TextMesh::TextMesh() {
+    kind_ = RenderKind::Text;
+}
 
 RS_COMPONENT(Renderer, "Renderer") {
     t.field("material", &Renderer::sharedMaterial);

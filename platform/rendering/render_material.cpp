@@ -33,7 +33,7 @@ bool shaderDeclares(ShaderKind k, const std::string& n) {
     return false;
 }
 
-constexpr std::array<const char*, 9> kAnchors{"UpperLeft",  "UpperCenter", "UpperRight",
+constexpr std::array<const char*, 9> kAnchors{"UpperLeft",  "UpperCenter",  "UpperRight",
                                               "MiddleLeft", "MiddleCenter", "MiddleRight",
                                               "LowerLeft",  "LowerCenter",  "LowerRight"};
 
@@ -57,7 +57,8 @@ void FieldCodec<SpriteRef>::read(const Json& j, SpriteRef& v, ReadContext&) {
     if (j.is_null()) return v.name.clear();
     if (!j.is_string()) detail::wrongType("a sprite name", j);
     std::string s = j.get<std::string>();
-    if (!s.empty() && !isSafeContentName(s, true)) throw DataError("sprite name \"" + s + "\" is not a plain content name");
+    if (!s.empty() && !isSafeContentName(s, true))
+        throw DataError("sprite name \"" + s + "\" is not a plain content name");
     v.name = s;
 }
 
@@ -88,7 +89,9 @@ void FieldCodec<LightType>::read(const Json& j, LightType& v, ReadContext&) {
 void FieldCodec<TextAnchor>::read(const Json& j, TextAnchor& v, ReadContext&) {
     v = enumFromName<TextAnchor>(j, kAnchors, "text anchor");
 }
-Json FieldCodec<TextAnchor>::write(TextAnchor v, WriteContext&) { return kAnchors[static_cast<size_t>(v)]; }
+Json FieldCodec<TextAnchor>::write(TextAnchor v, WriteContext&) {
+    return kAnchors[static_cast<size_t>(v)];
+}
 
 Vec2 anchorFraction(TextAnchor a) {
     int i = static_cast<int>(a);
@@ -126,7 +129,9 @@ Color Material::color() const {
     return Color{};
 }
 
-void Material::setColorMain(const Color& c) { setColor("_Color", c); }
+void Material::setColorMain(const Color& c) {
+    setColor("_Color", c);
+}
 
 void Material::copyValuesFrom(const Material& other) {
     shader = other.shader;

@@ -50,8 +50,10 @@ void lathe(MeshData& m, const std::vector<Ring>& rings, int sides) {
             float a = static_cast<float>(s) / static_cast<float>(sides) * 2 * kPi;
             float cx = std::cos(a), cz = std::sin(a);
             const Ring& g = rings[r];
-            addVertex(m, {cx * g.radius, g.y, cz * g.radius}, glm::normalize(Vec3(cx * g.nr, g.ny, cz * g.nr) + Vec3(0, 1e-9f, 0)),
-                      {static_cast<float>(s) / static_cast<float>(sides), static_cast<float>(r) / static_cast<float>(rings.size() - 1)});
+            addVertex(m, {cx * g.radius, g.y, cz * g.radius},
+                      glm::normalize(Vec3(cx * g.nr, g.ny, cz * g.nr) + Vec3(0, 1e-9f, 0)),
+                      {static_cast<float>(s) / static_cast<float>(sides),
+                       static_cast<float>(r) / static_cast<float>(rings.size() - 1)});
         }
     }
     auto stride = static_cast<uint32_t>(sides + 1);
@@ -174,7 +176,8 @@ bool loadObjMesh(const std::string& path, MeshData& out, std::string* error) {
                 size_t start = 0;
                 for (int k = 0; k < 3 && start <= corner.size(); ++k) {
                     size_t slash = corner.find('/', start);
-                    std::string part = corner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                    std::string part =
+                        corner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                     if (!part.empty()) {
                         try {
                             idx[k] = std::stoi(part);
@@ -185,11 +188,16 @@ bool loadObjMesh(const std::string& path, MeshData& out, std::string* error) {
                     if (slash == std::string::npos) break;
                     start = slash + 1;
                 }
-                auto resolve = [](int i, size_t n) -> long { return i > 0 ? i - 1 : static_cast<long>(n) + i; };
-                long pi = resolve(idx[0], v.size()), ti = resolve(idx[1], vt.size()), ni = resolve(idx[2], vn.size());
+                auto resolve = [](int i, size_t n) -> long {
+                    return i > 0 ? i - 1 : static_cast<long>(n) + i;
+                };
+                long pi = resolve(idx[0], v.size()), ti = resolve(idx[1], vt.size()),
+                     ni = resolve(idx[2], vn.size());
                 if (pi < 0 || pi >= static_cast<long>(v.size())) return fail("face index out of range");
-                Vec3 n = idx[2] && ni >= 0 && ni < static_cast<long>(vn.size()) ? vn[static_cast<size_t>(ni)] : Vec3(0);
-                Vec2 t = idx[1] && ti >= 0 && ti < static_cast<long>(vt.size()) ? vt[static_cast<size_t>(ti)] : Vec2(0);
+                Vec3 n = idx[2] && ni >= 0 && ni < static_cast<long>(vn.size()) ? vn[static_cast<size_t>(ni)]
+                                                                                : Vec3(0);
+                Vec2 t = idx[1] && ti >= 0 && ti < static_cast<long>(vt.size()) ? vt[static_cast<size_t>(ti)]
+                                                                                : Vec2(0);
                 poly.push_back(static_cast<uint32_t>(m.positions.size()));
                 addVertex(m, v[static_cast<size_t>(pi)], n, t);
             }

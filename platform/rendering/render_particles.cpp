@@ -9,7 +9,9 @@
 
 namespace rs {
 
-ParticleSystem::ParticleSystem() { kind_ = RenderKind::Particles; }
+ParticleSystem::ParticleSystem() {
+    kind_ = RenderKind::Particles;
+}
 
 float ParticleSystem::random01() {
     // splitmix64
@@ -68,7 +70,9 @@ void ParticleSystem::clear(bool withChildren) {
     });
 }
 
-void ParticleSystem::emit(int count) { spawn(std::max(0, count)); }
+void ParticleSystem::emit(int count) {
+    spawn(std::max(0, count));
+}
 
 void ParticleSystem::emit(const Vec3& position, const Quat& rotation, float size, float lifetime) {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
@@ -99,7 +103,8 @@ void ParticleSystem::spawn(int count) {
         p.velocity = (worldSpace ? t.transformDirection(dir) : dir) * startSpeed;
         p.rotation = math::kIdentity;
         p.size = startSize;
-        p.lifetime = std::max(1e-3f, startLifetime * (1 - std::clamp(randomizeLifetime, 0.0f, 1.0f) * random01()));
+        p.lifetime =
+            std::max(1e-3f, startLifetime * (1 - std::clamp(randomizeLifetime, 0.0f, 1.0f) * random01()));
         particles_.push_back(p);
     }
 }

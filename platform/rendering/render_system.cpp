@@ -39,15 +39,23 @@ struct Frustum {
 Color mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 class NoReferences : public ReadContext {
 public:
     explicit NoReferences(Engine& e) : engine_(e) {}
     Engine& engine() override { return engine_; }
-    Entity* entityAt(const std::string& p) override { throw DataError("the environment cannot reference \"" + p + "\""); }
-    Entity* templateNamed(const std::string& n) override { throw DataError("the environment cannot reference \"" + n + "\""); }
-    Object* assetNamed(const std::string& n) override { throw DataError("the environment cannot reference \"" + n + "\""); }
+    Entity* entityAt(const std::string& p) override {
+        throw DataError("the environment cannot reference \"" + p + "\"");
+    }
+    Entity* templateNamed(const std::string& n) override {
+        throw DataError("the environment cannot reference \"" + n + "\"");
+    }
+    Object* assetNamed(const std::string& n) override {
+        throw DataError("the environment cannot reference \"" + n + "\"");
+    }
 
 private:
     Engine& engine_;
@@ -64,7 +72,8 @@ WorldTriangles& groupFor(CameraPass& pass, const std::string& texture, bool addi
 void pushQuad(WorldTriangles& g, const Vec3& c, const Vec3& right, const Vec3& up, const Color& col,
               Vec4 uv = {0, 0, 1, 1}) {
     Vec3 a = c - right - up, b = c + right - up, d = c + right + up, e = c - right + up;
-    WorldVertex v[4] = {{a, {uv.x, uv.y}, col}, {b, {uv.z, uv.y}, col}, {d, {uv.z, uv.w}, col}, {e, {uv.x, uv.w}, col}};
+    WorldVertex v[4] = {
+        {a, {uv.x, uv.y}, col}, {b, {uv.z, uv.y}, col}, {d, {uv.z, uv.w}, col}, {e, {uv.x, uv.w}, col}};
     for (int i : {0, 1, 2, 0, 2, 3}) g.vertices.push_back(v[i]);
 }
 
@@ -83,7 +92,8 @@ void pushStrip(WorldTriangles& g, const std::vector<Vec3>& pts, const std::vecto
         float u0 = static_cast<float>(i) / static_cast<float>(pts.size() - 1);
         float u1 = static_cast<float>(i + 1) / static_cast<float>(pts.size() - 1);
         WorldVertex a{pts[i] - side[i], {u0, 0}, cols[i]}, b{pts[i] + side[i], {u0, 1}, cols[i]};
-        WorldVertex c{pts[i + 1] - side[i + 1], {u1, 0}, cols[i + 1]}, d{pts[i + 1] + side[i + 1], {u1, 1}, cols[i + 1]};
+        WorldVertex c{pts[i + 1] - side[i + 1], {u1, 0}, cols[i + 1]},
+            d{pts[i + 1] + side[i + 1], {u1, 1}, cols[i + 1]};
         for (const WorldVertex& v : {a, c, d, a, d, b}) g.vertices.push_back(v);
     }
 }
@@ -117,7 +127,9 @@ int RenderList::instanceCount() const {
     return n;
 }
 
-void registerGpuRenderBackend(RenderBackendFactory factory) { gpuFactory() = factory; }
+void registerGpuRenderBackend(RenderBackendFactory factory) {
+    gpuFactory() = factory;
+}
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
     : engine_(engine), backend_(std::move(backend)) {
@@ -137,7 +149,8 @@ const MeshData& RenderSystem::mesh(const std::string& name) {
     if (it != meshes_.end()) return *it->second;
     auto m = std::make_unique<MeshData>();
     if (!buildPrimitiveMesh(name, *m)) {
-        std::string path = (std::filesystem::path(engine_.config().contentDir) / "meshes" / (name + ".obj")).string();
+        std::string path =
+            (std::filesystem::path(engine_.config().contentDir) / "meshes" / (name + ".obj")).string();
         std::string error;
         if (!loadObjMesh(path, *m, &error)) {
             engine_.log().error("mesh \"{}\": {}; drawing a box instead", name, error);
@@ -154,7 +167,9 @@ static void addTo(std::vector<T*>& list, T* item, int& index) {
     list.push_back(item);
 }
 
-void RenderSystem::add(Renderer* r) { addTo(renderers_, r, r->registryIndex_); }
+void RenderSystem::add(Renderer* r) {
+    addTo(renderers_, r, r->registryIndex_);
+}
 void RenderSystem::remove(Renderer* r) {
     int i = r->registryIndex_;
     if (i < 0) return;
@@ -166,14 +181,18 @@ void RenderSystem::remove(Renderer* r) {
 
 // Cameras and lights are few; their lists keep the order they were enabled in, which is what
 // ties in camera depth fall back on.
-void RenderSystem::add(Camera* c) { addTo(cameras_, c, c->registryIndex_); }
+void RenderSystem::add(Camera* c) {
+    addTo(cameras_, c, c->registryIndex_);
+}
 void RenderSystem::remove(Camera* c) {
     if (c->registryIndex_ < 0) return;
     cameras_.erase(cameras_.begin() + c->registryIndex_);
     c->registryIndex_ = -1;
     for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i]->registryIndex_ = static_cast<int>(i);
 }
-void RenderSystem::add(Light* l) { addTo(lights_, l, l->registryIndex_); }
+void RenderSystem::add(Light* l) {
+    addTo(lights_, l, l->registryIndex_);
+}
 void RenderSystem::remove(Light* l) {
     if (l->registryIndex_ < 0) return;
     lights_.erase(lights_.begin() + l->registryIndex_);
@@ -303,7 +322,8 @@ void RenderSystem::buildRenderList(RenderList& out) {
                     }
                     MeshBatch* batch = nullptr;
                     for (MeshBatch& b : pass.batches)
-                        if (b.shader == mat.shader && b.mesh == mr->mesh.name && b.texture == mat.texture.name) {
+                        if (b.shader == mat.shader && b.mesh == mr->mesh.name &&
+                            b.texture == mat.texture.name) {
                             batch = &b;
                             break;
                         }
@@ -314,10 +334,13 @@ void RenderSystem::buildRenderList(RenderList& out) {
                     InstanceData inst;
                     inst.model = model;
                     inst.color = mat.color();
-                    float factor = mat.floats.values.count("_EmissionFactor") ? mat.getFloat("_EmissionFactor") : 1.0f;
-                    Color em = mat.colors.values.count("_EmissionColor") ? mat.getColor("_EmissionColor") : Color{0, 0, 0, 0};
+                    float factor =
+                        mat.floats.values.count("_EmissionFactor") ? mat.getFloat("_EmissionFactor") : 1.0f;
+                    Color em = mat.colors.values.count("_EmissionColor") ? mat.getColor("_EmissionColor")
+                                                                         : Color{0, 0, 0, 0};
                     inst.emission = {em.r * factor, em.g * factor, em.b * factor, 1};
-                    inst.fx = {mat.getFloat("_DamageFX"), mat.getFloat("_FrozenMix"), mat.getFloat("_BurningMix"),
+                    inst.fx = {mat.getFloat("_DamageFX"), mat.getFloat("_FrozenMix"),
+                               mat.getFloat("_BurningMix"),
                                mat.floats.values.count("_Tile") ? mat.getFloat("_Tile") : 1.0f};
                     batch->instances.push_back(inst);
                     break;
@@ -363,7 +386,8 @@ void RenderSystem::buildRenderList(RenderList& out) {
                 case RenderKind::Particles: {
                     auto* ps = static_cast<ParticleSystem*>(r);
                     if (ps->particles().empty()) break;
-                    WorldTriangles& g = groupFor(pass, mat.texture.name, mat.shader == ShaderKind::Transparent);
+                    WorldTriangles& g =
+                        groupFor(pass, mat.texture.name, mat.shader == ShaderKind::Transparent);
                     Color tint = mat.color();
                     const Mat4& model = t.localToWorld();
                     Quat rot = t.rotation();
@@ -383,7 +407,8 @@ void RenderSystem::buildRenderList(RenderList& out) {
                 case RenderKind::Sprite: {
                     auto* sr = static_cast<SpriteRenderer*>(r);
                     WorldTriangles& g = groupFor(pass, sr->sprite.name, false);
-                    Vec4 uv{sr->flipX ? 1.0f : 0.0f, sr->flipY ? 1.0f : 0.0f, sr->flipX ? 0.0f : 1.0f, sr->flipY ? 0.0f : 1.0f};
+                    Vec4 uv{sr->flipX ? 1.0f : 0.0f, sr->flipY ? 1.0f : 0.0f, sr->flipX ? 0.0f : 1.0f,
+                            sr->flipY ? 0.0f : 1.0f};
                     pushQuad(g, t.position(), t.transformVector({sr->size.x * 0.5f, 0, 0}),
                              t.transformVector({0, sr->size.y * 0.5f, 0}), times(sr->color, mat.color()), uv);
                     break;
@@ -416,8 +441,10 @@ void RenderSystem::onRender(Engine& engine) {
     // Simulation first, so the list shows this frame's particles. Copy: a particle system's
     // callbacks never change the registry, but a copy keeps this loop safe should that change.
     for (Renderer* r : std::vector<Renderer*>(renderers_)) {
-        if (r->renderKind() == RenderKind::Particles) static_cast<ParticleSystem*>(r)->simulate(dt);
-        else if (r->renderKind() == RenderKind::Trail) static_cast<TrailRenderer*>(r)->advance(dt);
+        if (r->renderKind() == RenderKind::Particles)
+            static_cast<ParticleSystem*>(r)->simulate(dt);
+        else if (r->renderKind() == RenderKind::Trail)
+            static_cast<TrailRenderer*>(r)->advance(dt);
     }
     buildRenderList(list_);
     backend_->renderWorld(engine, list_);

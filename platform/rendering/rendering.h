@@ -68,7 +68,9 @@ struct SpriteRef {
 template <>
 struct FieldCodec<SpriteRef> : FieldCodecCopyByValue<SpriteRef> {
     static void read(const Json& j, SpriteRef& v, ReadContext&);
-    static Json write(const SpriteRef& v, WriteContext&) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+    static Json write(const SpriteRef& v, WriteContext&) {
+        return v.name.empty() ? Json(nullptr) : Json(v.name);
+    }
 };
 
 template <>
@@ -178,7 +180,9 @@ enum class LightType { Directional, Point };
 template <>
 struct FieldCodec<LightType> : FieldCodecCopyByValue<LightType> {
     static void read(const Json& j, LightType& v, ReadContext&);
-    static Json write(LightType v, WriteContext&) { return v == LightType::Directional ? "Directional" : "Point"; }
+    static Json write(LightType v, WriteContext&) {
+        return v == LightType::Directional ? "Directional" : "Point";
+    }
 };
 
 class Light : public Component {
@@ -252,7 +256,17 @@ public:
     bool flipX = false, flipY = false;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 template <>
 struct FieldCodec<TextAnchor> : FieldCodecCopyByValue<TextAnchor> {
     static void read(const Json& j, TextAnchor& v, ReadContext&);
@@ -300,8 +314,8 @@ public:
     int burstCount = 0;       // particles emitted at once when playback starts
     int maxParticles = 1000;
     float gravityModifier = 0;
-    float shapeAngle = 25;   // cone half-angle in degrees about the system's +z
-    float shapeRadius = 0;   // emission from a disc of this radius
+    float shapeAngle = 25;  // cone half-angle in degrees about the system's +z
+    float shapeRadius = 0;  // emission from a disc of this radius
     bool worldSpace = false;
     float randomizeLifetime = 0;  // each lifetime is startLifetime * (1 - r * random [0, 1])
 
@@ -488,15 +502,15 @@ struct ScreenItem {
     enum Kind { Quad, Polygon, Text } kind = Quad;
     PixelRect rect;
     Color color;
-    std::string sprite;              // Quad/Polygon: "" for plain colour
-    Vec4 uv{0, 0, 1, 1};             // Quad: the part of the sprite shown (u0, v0, u1, v1)
-    std::vector<Vec2> polygon;       // Polygon: a fan around polygon[0], in pixels
-    std::vector<Vec2> polygonUv;     // Polygon: uv per point
-    std::string text;                // Text
-    float fontPixels = 16;           // Text: line height in pixels
+    std::string sprite;           // Quad/Polygon: "" for plain colour
+    Vec4 uv{0, 0, 1, 1};          // Quad: the part of the sprite shown (u0, v0, u1, v1)
+    std::vector<Vec2> polygon;    // Polygon: a fan around polygon[0], in pixels
+    std::vector<Vec2> polygonUv;  // Polygon: uv per point
+    std::string text;             // Text
+    float fontPixels = 16;        // Text: line height in pixels
     TextAnchor align = TextAnchor::UpperLeft;
     float lineSpacing = 1;
-    PixelRect clip{0, 0, 0, 0};      // width 0: no clipping
+    PixelRect clip{0, 0, 0, 0};  // width 0: no clipping
 };
 struct ScreenDrawList {
     std::vector<ScreenItem> items;

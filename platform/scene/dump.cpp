@@ -9,7 +9,8 @@ class PathWriter : public WriteContext {
 public:
     Json reference(const Object* object) override {
         if (!object) return nullptr;
-        if (auto* e = dynamic_cast<const Entity*>(object)) return (e->isPrototype() ? "template:" : "") + e->path();
+        if (auto* e = dynamic_cast<const Entity*>(object))
+            return (e->isPrototype() ? "template:" : "") + e->path();
         if (auto* c = dynamic_cast<const Component*>(object))
             return (c->entity().isPrototype() ? "template:" : "") + c->entity().path() + "#" + c->type().name;
         if (auto* a = dynamic_cast<const DataAsset*>(object)) return "asset:" + a->name();
@@ -17,7 +18,9 @@ public:
     }
 };
 
-Json vec(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/scene/clone.h"
 #include "platform/core/engine.h"
+#include "platform/scene/clone.h"
 
 namespace rs {
 namespace fs = std::filesystem;
@@ -51,7 +51,8 @@ public:
             std::string first = path.substr(0, slash);
             for (Entity* r : roots_)
                 if (r->name() == first) {
-                    t = slash == std::string::npos ? &r->transform() : r->transform().find(path.substr(slash + 1));
+                    t = slash == std::string::npos ? &r->transform()
+                                                   : r->transform().find(path.substr(slash + 1));
                     if (t) break;
                 }
         }
@@ -132,7 +133,9 @@ private:
         }
         if (j.contains("layer")) {
             const Json& l = j["layer"];
-            int layer = l.is_number_integer() ? l.get<int>() : l.is_string() ? engine_.layerFromName(l.get<std::string>()) : -1;
+            int layer = l.is_number_integer() ? l.get<int>()
+                        : l.is_string()       ? engine_.layerFromName(l.get<std::string>())
+                                              : -1;
             if (layer < 0 || layer > 31) throw DataError(where + ".layer: unknown layer " + l.dump());
             e.layer_ = layer;
         }
@@ -152,7 +155,8 @@ private:
                 throw DataError(w + ": a component needs a \"type\"");
             std::string typeName = cj["type"].get<std::string>();
             const TypeInfo* type = TypeRegistry::get().find(typeName);
-            if (!type || !type->isComponent) throw DataError(w + ": unknown component type \"" + typeName + "\"");
+            if (!type || !type->isComponent)
+                throw DataError(w + ": unknown component type \"" + typeName + "\"");
             std::unique_ptr<Reflected> r = type->instantiate();
             auto* c = static_cast<Component*>(r.release());
             c->entity_ = &e;
@@ -169,9 +173,9 @@ private:
     }
 
     Entity& buildEntity(const Json& j, Entity* parent, const std::string& where) {
-        static const std::set<std::string> keys = {"name",     "tag",        "layer",    "active",   "position",
-                                                   "rotation", "scale",      "components", "children", "template",
-                                                   "overrides"};
+        static const std::set<std::string> keys = {"name",     "tag",      "layer",    "active",
+                                                   "position", "rotation", "scale",    "components",
+                                                   "children", "template", "overrides"};
         if (!j.is_object()) throw DataError(where + ": expected an entity object");
         for (auto& [k, v] : j.items())
             if (!keys.count(k)) throw DataError(where + ": unknown key \"" + k + "\"");
@@ -197,7 +201,8 @@ private:
             e->prototype_ = prototypes_;
             attach(*e, parent);
             setHeader(*e, j, where);
-            if (j.contains("overrides")) throw DataError(where + ".overrides: only a template instance has overrides");
+            if (j.contains("overrides"))
+                throw DataError(where + ".overrides: only a template instance has overrides");
         }
         if (j.contains("components")) addComponents(*e, j["components"], where + ".components");
         if (j.contains("children")) {
@@ -231,7 +236,8 @@ private:
                 setHeader(target, value, w);
                 // An instance may add components and children anywhere inside its template (a gun
                 // mounted on a rig's arms, say).
-                if (value.contains("components")) addComponents(target, value["components"], w + ".components");
+                if (value.contains("components"))
+                    addComponents(target, value["components"], w + ".components");
                 if (value.contains("children")) {
                     const Json& ch = value["children"];
                     if (!ch.is_array()) throw DataError(w + ".children: expected a list of entities");
@@ -260,7 +266,9 @@ private:
 // ---- SceneManager -------------------------------------------------------------------------
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
-SceneManager::~SceneManager() { releaseAssets(); }
+SceneManager::~SceneManager() {
+    releaseAssets();
+}
 
 std::string SceneManager::contentFile(const std::string& folder, const std::string& name) const {
     if (!isSafeContentName(name, folder == "templates")) return {};
@@ -282,11 +290,13 @@ bool SceneManager::loadProject(std::string* error) {
     try {
         Json build = readJsonFile((content / "scenes" / "build.json").string());
         if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
-            throw DataError((content / "scenes" / "build.json").string() + ": expected {\"scenes\": [names]}");
+            throw DataError((content / "scenes" / "build.json").string() +
+                            ": expected {\"scenes\": [names]}");
         std::vector<std::string> list;
         for (const Json& s : build["scenes"]) {
             if (!s.is_string() || !isSafeContentName(s.get<std::string>(), false))
-                throw DataError((content / "scenes" / "build.json").string() + ": bad scene name " + s.dump());
+                throw DataError((content / "scenes" / "build.json").string() + ": bad scene name " +
+                                s.dump());
             list.push_back(s.get<std::string>());
         }
         buildList_ = std::move(list);
@@ -317,7 +327,9 @@ int SceneManager::buildIndexOf(const std::string& name) const {
     return it == buildList_.end() ? -1 : static_cast<int>(it - buildList_.begin());
 }
 
-void SceneManager::load(const std::string& name) { pending_ = name; }
+void SceneManager::load(const std::string& name) {
+    pending_ = name;
+}
 
 void SceneManager::load(int index) {
     if (index < 0 || index >= static_cast<int>(buildList_.size())) {
@@ -355,7 +367,8 @@ bool SceneManager::loadFromJson(const std::string& sceneName, const Json& scene,
     return commit(sceneName, scene, "<" + sceneName + ">", error);
 }
 
-bool SceneManager::commit(const std::string& name, const Json& scene, const std::string& file, std::string* error) {
+bool SceneManager::commit(const std::string& name, const Json& scene, const std::string& file,
+                          std::string* error) {
     auto loader = std::make_unique<SceneLoader>(engine_, *this, false);
     try {
         if (!scene.is_object()) throw DataError("expected a scene object");

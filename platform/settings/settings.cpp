@@ -40,11 +40,16 @@ std::map<std::string, Settings::Value> parseFile(const std::string& text) {
         throw std::runtime_error("not a settings file");
     std::map<std::string, Settings::Value> out;
     for (auto& [k, v] : j["values"].items()) {
-        if (v.is_number_integer()) out[k] = v.get<int>();
-        else if (v.is_number_float()) out[k] = v.get<float>();
-        else if (v.is_object() && v.contains("f") && v["f"].is_number()) out[k] = v["f"].get<float>();
-        else if (v.is_string()) out[k] = v.get<std::string>();
-        else throw std::runtime_error("value of \"" + k + "\" has an unsupported type");
+        if (v.is_number_integer())
+            out[k] = v.get<int>();
+        else if (v.is_number_float())
+            out[k] = v.get<float>();
+        else if (v.is_object() && v.contains("f") && v["f"].is_number())
+            out[k] = v["f"].get<float>();
+        else if (v.is_string())
+            out[k] = v.get<std::string>();
+        else
+            throw std::runtime_error("value of \"" + k + "\" has an unsupported type");
     }
     return out;
 }
@@ -77,9 +82,12 @@ bool Settings::open(const std::string& dataDir, Log* log) {
     } catch (const std::exception& e) {
         // Keep the damaged file for inspection and start from the defaults.
         std::string aside = path_ + ".damaged-" + std::to_string(::time(nullptr));
-        for (int i = 1; fs::exists(aside); ++i) aside = path_ + ".damaged-" + std::to_string(::time(nullptr)) + "-" + std::to_string(i);
+        for (int i = 1; fs::exists(aside); ++i)
+            aside = path_ + ".damaged-" + std::to_string(::time(nullptr)) + "-" + std::to_string(i);
         fs::rename(path_, aside, ec);
-        if (log_) log_->warning("settings: {} is damaged ({}); kept as {}, starting from defaults", path_, e.what(), aside);
+        if (log_)
+            log_->warning("settings: {} is damaged ({}); kept as {}, starting from defaults", path_, e.what(),
+                          aside);
         values_.clear();
     }
     return true;
@@ -129,8 +137,10 @@ bool Settings::flush() {
     for (const auto& [k, v] : values_) {
         if (auto* i = std::get_if<int>(&v)) values[k] = *i;
         // Floats are tagged so that 2.0 reads back as a float, not an int.
-        else if (auto* f = std::get_if<float>(&v)) values[k] = Json{{"f", *f}};
-        else values[k] = std::get<std::string>(v);
+        else if (auto* f = std::get_if<float>(&v))
+            values[k] = Json{{"f", *f}};
+        else
+            values[k] = std::get<std::string>(v);
     }
     std::string text = Json{{"version", 1}, {"values", values}}.dump(1) + "\n";
     std::string tmp = path_ + ".tmp";

@@ -23,7 +23,8 @@ const std::map<std::string, Curve>& curves() {
         {"linear", [](float t) { return t; }},
         {"spring",
          [](float t) {
-             float s = (std::sin(t * kPi * (0.2f + 2.5f * t * t * t)) * std::pow(1 - t, 2.2f) + t) * (1 + 1.2f * (1 - t));
+             float s = (std::sin(t * kPi * (0.2f + 2.5f * t * t * t)) * std::pow(1 - t, 2.2f) + t) *
+                       (1 + 1.2f * (1 - t));
              return s;
          }},
         {"easeInQuad", [](float t) { return t * t; }},
@@ -31,10 +32,12 @@ const std::map<std::string, Curve>& curves() {
         {"easeInOutQuad", [](float t) { return t < .5f ? 2 * t * t : -1 + (4 - 2 * t) * t; }},
         {"easeInCubic", [](float t) { return t * t * t; }},
         {"easeOutCubic", [](float t) { return t -= 1, t * t * t + 1; }},
-        {"easeInOutCubic", [](float t) { return t < .5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1; }},
+        {"easeInOutCubic",
+         [](float t) { return t < .5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1; }},
         {"easeInQuart", [](float t) { return t * t * t * t; }},
         {"easeOutQuart", [](float t) { return t -= 1, 1 - t * t * t * t; }},
-        {"easeInOutQuart", [](float t) { return t < .5f ? 8 * t * t * t * t : (t -= 1, 1 - 8 * t * t * t * t); }},
+        {"easeInOutQuart",
+         [](float t) { return t < .5f ? 8 * t * t * t * t : (t -= 1, 1 - 8 * t * t * t * t); }},
         {"easeInQuint", [](float t) { return t * t * t * t * t; }},
         {"easeOutQuint", [](float t) { return t -= 1, 1 + t * t * t * t * t; }},
         {"easeInOutQuint",
@@ -53,7 +56,8 @@ const std::map<std::string, Curve>& curves() {
         {"easeOutCirc", [](float t) { return t -= 1, std::sqrt(1 - t * t); }},
         {"easeInOutCirc",
          [](float t) {
-             return t < .5f ? 0.5f * (1 - std::sqrt(1 - 4 * t * t)) : 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
+             return t < .5f ? 0.5f * (1 - std::sqrt(1 - 4 * t * t))
+                            : 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
          }},
         {"easeInBack", [](float t) { return t * t * (2.70158f * t - 1.70158f); }},
         {"easeOutBack", [](float t) { return t -= 1, t * t * (2.70158f * t + 1.70158f) + 1; }},
@@ -68,7 +72,9 @@ const std::map<std::string, Curve>& curves() {
         {"easeInBounce", [](float t) { return 1 - bounceOut(1 - t); }},
         {"easeOutBounce", [](float t) { return bounceOut(t); }},
         {"easeInOutBounce",
-         [](float t) { return t < .5f ? (1 - bounceOut(1 - 2 * t)) * .5f : bounceOut(2 * t - 1) * .5f + .5f; }},
+         [](float t) {
+             return t < .5f ? (1 - bounceOut(1 - 2 * t)) * .5f : bounceOut(2 * t - 1) * .5f + .5f;
+         }},
         {"easeInElastic",
          [](float t) {
              if (t == 0 || t == 1) return t;
@@ -97,7 +103,9 @@ float ease(const std::string& name, float t) {
     auto it = curves().find(name);
     return it == curves().end() ? t : it->second(t);
 }
-bool isEaseName(const std::string& name) { return curves().count(name) != 0; }
+bool isEaseName(const std::string& name) {
+    return curves().count(name) != 0;
+}
 
 void Tweens::moveBy(Entity& entity, const MoveBy& move) {
     Tween tw;
@@ -159,7 +167,9 @@ void Tweens::update(float dt) {
         e->transform().translate(delta, tw.move.space);
         if (!passDone) continue;
         switch (tw.move.loopType) {
-            case LoopType::None: tw.finished = true; break;
+            case LoopType::None:
+                tw.finished = true;
+                break;
             case LoopType::Loop:
                 e->transform().setLocalPosition(tw.origin);
                 tw.t = 0;

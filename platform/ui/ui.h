@@ -31,9 +31,9 @@ class UiSystem;
 // ---- pointer events -------------------------------------------------------------------------
 
 struct PointerEvent {
-    int pointerId = -1;       // -1 the mouse, else the touch's finger id
-    Vec2 position{0};         // screen pixels, origin at the bottom left
-    Vec2 pressPosition{0};    // where this press went down
+    int pointerId = -1;     // -1 the mouse, else the touch's finger id
+    Vec2 position{0};       // screen pixels, origin at the bottom left
+    Vec2 pressPosition{0};  // where this press went down
 };
 
 // Components that want pointer events inherit this. A press goes to the topmost element under
@@ -151,7 +151,8 @@ public:
     bool interactable = true;
     std::vector<UiCallback> onClick;
     // Tints of the Image on the same entity.
-    Color normalColor{1, 1, 1, 1}, pressedColor{0.78f, 0.78f, 0.78f, 1}, disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Color normalColor{1, 1, 1, 1}, pressedColor{0.78f, 0.78f, 0.78f, 1},
+        disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     // Calls bound from code, after the scene's bindings.
     void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
@@ -222,7 +223,7 @@ public:
         Entity* entity = nullptr;
         RectTransform* rect = nullptr;
         PixelRect screen;
-        float scale = 1;       // pixels per canvas unit, including local scales
+        float scale = 1;  // pixels per canvas unit, including local scales
         bool hittable = false;
     };
 

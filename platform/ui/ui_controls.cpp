@@ -30,7 +30,8 @@ Json argToJson(const MessageArg& a) {
 void FieldCodec<UiCallback>::read(const Json& j, UiCallback& v, ReadContext& c) {
     if (!j.is_object()) detail::wrongType("a binding {\"target\", \"method\", \"arg\"}", j);
     for (auto& [k, x] : j.items())
-        if (k != "target" && k != "method" && k != "arg") throw DataError("a binding has no key \"" + k + "\"");
+        if (k != "target" && k != "method" && k != "arg")
+            throw DataError("a binding has no key \"" + k + "\"");
     if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
         throw DataError("a binding needs a \"method\" name");
     if (!j.contains("target")) throw DataError("a binding needs a \"target\" entity");
@@ -77,13 +78,21 @@ Color Button::currentTint() const {
     return pressed_ ? pressedColor : normalColor;
 }
 
-void Button::onPointerDown(const PointerEvent&) { pressed_ = interactable; }
-void Button::onPointerUp(const PointerEvent&) { pressed_ = false; }
-void Button::onPointerClick(const PointerEvent&) { press(); }
+void Button::onPointerDown(const PointerEvent&) {
+    pressed_ = interactable;
+}
+void Button::onPointerUp(const PointerEvent&) {
+    pressed_ = false;
+}
+void Button::onPointerClick(const PointerEvent&) {
+    press();
+}
 
 // ---- Dropdown -------------------------------------------------------------------------------
 
-void Dropdown::start() { refreshCaption(); }
+void Dropdown::start() {
+    refreshCaption();
+}
 
 void Dropdown::setValueWithoutNotify(int index) {
     int n = static_cast<int>(options.size());
@@ -105,7 +114,8 @@ void Dropdown::setValue(int index) {
 
 const std::string& Dropdown::selectedText() const {
     static const std::string none;
-    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<size_t>(value)] : none;
+    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<size_t>(value)]
+                                                                  : none;
 }
 
 void Dropdown::refreshCaption() {
@@ -121,8 +131,10 @@ void Dropdown::hide() {
 }
 
 void Dropdown::onPointerClick(const PointerEvent&) {
-    if (expanded_) hide();
-    else show();
+    if (expanded_)
+        hide();
+    else
+        show();
 }
 
 // ---- EventSystem ----------------------------------------------------------------------------

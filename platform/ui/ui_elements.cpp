@@ -6,7 +6,9 @@
 
 namespace rs {
 
-UiSystem* uiSystem(Engine& engine) { return engine.module<UiSystem>(); }
+UiSystem* uiSystem(Engine& engine) {
+    return engine.module<UiSystem>();
+}
 
 float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
@@ -25,16 +27,23 @@ void Canvas::onDisable() {
 }
 
 void FieldCodec<ImageType>::read(const Json& j, ImageType& v, ReadContext&) {
-    if (j == "Simple" || j == 0) v = ImageType::Simple;
-    else if (j == "Filled" || j == 1) v = ImageType::Filled;
-    else throw DataError("expected an image type (Simple, Filled), got " + j.dump());
+    if (j == "Simple" || j == 0)
+        v = ImageType::Simple;
+    else if (j == "Filled" || j == 1)
+        v = ImageType::Filled;
+    else
+        throw DataError("expected an image type (Simple, Filled), got " + j.dump());
 }
 
 void FieldCodec<FillMethod>::read(const Json& j, FillMethod& v, ReadContext&) {
-    if (j == "Horizontal" || j == 0) v = FillMethod::Horizontal;
-    else if (j == "Vertical" || j == 1) v = FillMethod::Vertical;
-    else if (j == "Radial360" || j == 2) v = FillMethod::Radial360;
-    else throw DataError("expected a fill method (Horizontal, Vertical, Radial360), got " + j.dump());
+    if (j == "Horizontal" || j == 0)
+        v = FillMethod::Horizontal;
+    else if (j == "Vertical" || j == 1)
+        v = FillMethod::Vertical;
+    else if (j == "Radial360" || j == 2)
+        v = FillMethod::Radial360;
+    else
+        throw DataError("expected a fill method (Horizontal, Vertical, Radial360), got " + j.dump());
 }
 Json FieldCodec<FillMethod>::write(FillMethod v, WriteContext&) {
     return v == FillMethod::Horizontal ? "Horizontal" : v == FillMethod::Vertical ? "Vertical" : "Radial360";

@@ -22,7 +22,9 @@ bool hasEnabledHandler(Entity& e) {
     return false;
 }
 
-Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // The filled part of an image as a screen item.
 ScreenItem filledImage(const Image& img, const PixelRect& r, const Color& col) {
@@ -58,7 +60,8 @@ ScreenItem filledImage(const Image& img, const PixelRect& r, const Color& col) {
     it.kind = ScreenItem::Polygon;
     const float kPi = 3.14159265f;
     // Origins 0 bottom, 1 right, 2 top, 3 left: angles -90, 0, 90, 180 degrees.
-    float start = std::array<float, 4>{-kPi / 2, 0, kPi / 2, kPi}[static_cast<size_t>(std::clamp(img.fillOrigin, 0, 3))];
+    float start = std::array<float, 4>{-kPi / 2, 0, kPi / 2,
+                                       kPi}[static_cast<size_t>(std::clamp(img.fillOrigin, 0, 3))];
     float sweep = f * 2 * kPi * (img.fillClockwise ? -1.0f : 1.0f);
     Vec2 c(r.x + r.width / 2, r.y + r.height / 2);
     it.polygon.push_back(c);
@@ -101,7 +104,8 @@ void UiSystem::layout() {
             nested = enabledOn<Canvas>(p->entity()) != nullptr;
         if (!nested) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     float w = static_cast<float>(engine_.screenWidth()), h = static_cast<float>(engine_.screenHeight());
     for (Canvas* c : roots) {
         float s = c->scaleFactor();
@@ -148,7 +152,8 @@ void UiSystem::layoutChildren(Entity& parent, const PixelRect& P, Vec2 a, Vec2 b
         Vec2 k(ct->localScale().x, ct->localScale().y);
         Vec2 a2 = a * k, b2 = a * pivotPos * (Vec2(1) - k) + b;
         Vec2 s0 = a2 * lo + b2, s1 = a2 * (lo + size) + b2;
-        rt->screen_ = {std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::fabs(s1.x - s0.x), std::fabs(s1.y - s0.y)};
+        rt->screen_ = {std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::fabs(s1.x - s0.x),
+                       std::fabs(s1.y - s0.y)};
         rt->size_ = size;
         rt->laidOut_ = true;
         Element el;
@@ -177,11 +182,14 @@ Entity* UiSystem::handlerFrom(Entity* hit) const {
     return nullptr;
 }
 
-Entity* UiSystem::handlerAt(Vec2 p) const { return handlerFrom(hitTest(p)); }
+Entity* UiSystem::handlerAt(Vec2 p) const {
+    return handlerFrom(hitTest(p));
+}
 
 Dropdown* UiSystem::openDropdown() const {
     for (const Element& e : elements_)
-        if (Dropdown* d = e.entity->getComponent<Dropdown>(); d && d->expanded_ && d->isActiveAndEnabled()) return d;
+        if (Dropdown* d = e.entity->getComponent<Dropdown>(); d && d->expanded_ && d->isActiveAndEnabled())
+            return d;
     return nullptr;
 }
 
@@ -223,8 +231,9 @@ void UiSystem::pointerDown(int id, Vec2 p) {
     if (!target) return;
     if (!eventsEnabled()) {
         if (!warnedNoEvents_) {
-            engine_.log().warning("ui: \"{}\" was pressed but the scene has no enabled EventSystem; UI events are off",
-                                  target->path());
+            engine_.log().warning(
+                "ui: \"{}\" was pressed but the scene has no enabled EventSystem; UI events are off",
+                target->path());
             warnedNoEvents_ = true;
         }
         return;
@@ -242,7 +251,8 @@ void UiSystem::pointerUp(int id, Vec2 p, bool canceled) {
     presses_.erase(it);
     if (Dropdown* d = press.dropdown.get()) {
         const auto& rows = d->itemRects();
-        if (!canceled && press.row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(press.row)].contains(p)) {
+        if (!canceled && press.row < static_cast<int>(rows.size()) &&
+            rows[static_cast<size_t>(press.row)].contains(p)) {
             d->hide();
             d->setValue(press.row);
         }
@@ -266,8 +276,10 @@ void UiSystem::onInput(Engine& engine) {
         if (t.phase == TouchPhase::Began) pointerDown(t.fingerId, t.position);
     }
     for (const Touch& t : touches) {
-        if (t.phase == TouchPhase::Ended) pointerUp(t.fingerId, t.position);
-        else if (t.phase == TouchPhase::Canceled) pointerUp(t.fingerId, t.position, true);
+        if (t.phase == TouchPhase::Ended)
+            pointerUp(t.fingerId, t.position);
+        else if (t.phase == TouchPhase::Canceled)
+            pointerUp(t.fingerId, t.position, true);
     }
     if (in.getMouseButtonDown(0)) pointerDown(-1, in.mousePosition());
     if (in.getMouseButtonUp(0)) pointerUp(-1, in.mousePosition());
@@ -280,7 +292,8 @@ void UiSystem::buildDrawList(ScreenDrawList& out) {
         Entity& ent = *e.entity;
         Button* button = enabledOn<Button>(ent);
         Color tint = button ? button->currentTint() : Color{};
-        if (Image* img = enabledOn<Image>(ent)) out.items.push_back(filledImage(*img, e.screen, times(img->color, tint)));
+        if (Image* img = enabledOn<Image>(ent))
+            out.items.push_back(filledImage(*img, e.screen, times(img->color, tint)));
         if (Text* txt = enabledOn<Text>(ent); txt && !txt->text.empty()) {
             ScreenItem it;
             it.kind = ScreenItem::Text;
@@ -296,7 +309,8 @@ void UiSystem::buildDrawList(ScreenDrawList& out) {
             if (!d->captionText) {
                 ScreenItem it;
                 it.kind = ScreenItem::Text;
-                it.rect = {e.screen.x + 8 * e.scale, e.screen.y, e.screen.width - 16 * e.scale, e.screen.height};
+                it.rect = {e.screen.x + 8 * e.scale, e.screen.y, e.screen.width - 16 * e.scale,
+                           e.screen.height};
                 it.color = {0.1f, 0.1f, 0.1f, 1};
                 it.text = d->selectedText() + "  \xE2\x96\xBE";
                 it.fontPixels = std::min(e.screen.height * 0.6f, 24 * e.scale);
@@ -311,7 +325,8 @@ void UiSystem::buildDrawList(ScreenDrawList& out) {
         for (size_t i = 0; i < rows.size(); ++i) {
             ScreenItem bg;
             bg.rect = rows[i];
-            bg.color = static_cast<int>(i) == d->value ? Color{0.8f, 0.87f, 1, 1} : Color{0.97f, 0.97f, 0.97f, 1};
+            bg.color =
+                static_cast<int>(i) == d->value ? Color{0.8f, 0.87f, 1, 1} : Color{0.97f, 0.97f, 0.97f, 1};
             out.items.push_back(bg);
             ScreenItem t;
             t.kind = ScreenItem::Text;
@@ -331,11 +346,17 @@ void UiSystem::onRender(Engine& engine) {
     if (RenderSystem* rs = renderSystem(engine)) rs->backend().renderScreen(engine, draw_);
 }
 
-void UiSystem::onSceneUnloading(Engine&) { presses_.clear(); }
-void UiSystem::onSceneLoaded(Engine&) { warnedNoEvents_ = false; }
+void UiSystem::onSceneUnloading(Engine&) {
+    presses_.clear();
+}
+void UiSystem::onSceneLoaded(Engine&) {
+    warnedNoEvents_ = false;
+}
 
 namespace {
-void installUi(Engine& engine, const ModuleOptions&) { engine.addModule<UiSystem>(engine); }
+void installUi(Engine& engine, const ModuleOptions&) {
+    engine.addModule<UiSystem>(engine);
+}
 const ModuleInstallerRegistrar kUi(60, "ui", &installUi);
 }  // namespace
 

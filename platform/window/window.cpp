@@ -8,7 +8,9 @@ WindowFactory& factory() {
 }
 }  // namespace
 
-void registerWindowFactory(WindowFactory f) { factory() = f; }
+void registerWindowFactory(WindowFactory f) {
+    factory() = f;
+}
 
 std::unique_ptr<Window> openWindow(Engine& engine, const WindowOptions& options, std::string* error) {
     if (!factory()) {

@@ -26,7 +26,9 @@ namespace {
 
 constexpr const char* kDouble = "dir.oz.izez_irar.URAduzer";
 
-std::string takeCalls() { return rs::javaBridge().callStaticString(kDouble, "takeCalls", {}).value_or("<failed>"); }
+std::string takeCalls() {
+    return rs::javaBridge().callStaticString(kDouble, "takeCalls", {}).value_or("<failed>");
+}
 void control(const char* method, rs::JavaArgs args = {}) {
     ASSERT_TRUE(rs::javaBridge().callStaticVoid(kDouble, method, args)) << method;
 }
@@ -67,7 +69,9 @@ protected:
 
 }  // namespace
 
-TEST_F(JniBridgeTest, TheJniBackendIsTheAndroidPath) { EXPECT_TRUE(rs::javaBridge().isAndroid()); }
+TEST_F(JniBridgeTest, TheJniBackendIsTheAndroidPath) {
+    EXPECT_TRUE(rs::javaBridge().isAndroid());
+}
 
 TEST_F(JniBridgeTest, EachOperationCallsItsJavaMethodWithTheProxyOrNoArgument) {
     struct Case {
@@ -130,7 +134,8 @@ TEST_F(JniBridgeTest, ValuesOutsideTheAdStatesAreDropped) {
 }
 
 TEST_F(JniBridgeTest, TheChannelAndEmailAnswersAreConverted) {
-    const std::vector<std::pair<int, QN::Channel>> channels = {{1, QN::MI}, {2, QN::OPPO}, {3, QN::NO}, {0, QN::NO}};
+    const std::vector<std::pair<int, QN::Channel>> channels = {
+        {1, QN::MI}, {2, QN::OPPO}, {3, QN::NO}, {0, QN::NO}};
     for (auto [value, expected] : channels) {
         control("setChannel", {value});
         EXPECT_EQ(Sdk::getChannel(), expected) << value;
@@ -174,7 +179,8 @@ TEST_F(JniBridgeTest, AJavaExceptionIsClearedLoggedOnceAndAnsweredAsOffAndroid) 
         size_t before = errorLines();
         c.run();
         EXPECT_EQ(errorLines(), before + 1) << c.javaMethod;
-        EXPECT_NE(lastLogLine().find(std::string("URAduzer.") + c.javaMethod), std::string::npos) << lastLogLine();
+        EXPECT_NE(lastLogLine().find(std::string("URAduzer.") + c.javaMethod), std::string::npos)
+            << lastLogLine();
         EXPECT_NE(lastLogLine().find("java.lang.IllegalStateException"), std::string::npos) << lastLogLine();
     }
     control("failIn", {std::string()});
@@ -190,7 +196,8 @@ TEST_F(JniBridgeTest, MissingClassesMethodsAndInterfacesFailWithOneLine) {
     const std::vector<std::pair<const char*, std::function<bool()>>> cases = {
         {"no.such.Type", [&] { return bridge.callStaticVoid("no.such.Type", "run", {}); }},
         {"noSuchMethod", [&] { return bridge.callStaticInt(kDouble, "noSuchMethod", {1}).has_value(); }},
-        {"getChannel(Ljava/lang/String;)", [&] { return bridge.callStaticInt(kDouble, "getChannel", {std::string("x")}).has_value(); }},
+        {"getChannel(Ljava/lang/String;)",
+         [&] { return bridge.callStaticInt(kDouble, "getChannel", {std::string("x")}).has_value(); }},
         {"no.such.Interface", [&] { return bridge.createProxy(std::make_shared<Probe>()) != nullptr; }},
     };
     for (const auto& [what, call] : cases) {

@@ -14,7 +14,8 @@ TempContent::TempContent(const std::vector<std::string>& buildList) : dir_(tempD
     for (const char* f : {"input.json", "layers.json"}) fs::copy_file(project / f, fs::path(dir_) / f);
     // Animators and sounds are shared read-only data: link them instead of copying.
     for (const char* folder : {"animators", "animations", "sounds"})
-        if (fs::exists(project / folder)) fs::create_directory_symlink(project / folder, fs::path(dir_) / folder);
+        if (fs::exists(project / folder))
+            fs::create_directory_symlink(project / folder, fs::path(dir_) / folder);
     rs::Json list = rs::Json::array();
     for (const std::string& s : buildList) list.push_back(s);
     write("scenes/build.json", rs::Json{{"scenes", list}}.dump());

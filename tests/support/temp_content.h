@@ -12,8 +12,12 @@ public:
     const std::string& dir() const { return dir_; }
     // Writes content/<relative path>, creating folders.
     void write(const std::string& relativePath, const std::string& text) const;
-    void scene(const std::string& name, const std::string& json) const { write("scenes/" + name + ".json", json); }
-    void templ(const std::string& name, const std::string& json) const { write("templates/" + name + ".json", json); }
+    void scene(const std::string& name, const std::string& json) const {
+        write("scenes/" + name + ".json", json);
+    }
+    void templ(const std::string& name, const std::string& json) const {
+        write("templates/" + name + ".json", json);
+    }
 
 private:
     std::string dir_;

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool haveXvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
 struct Shot {
     int width = 0, height = 0;
@@ -19,9 +21,12 @@ struct Shot {
     rs::Vec3 average(float x0, float y0, float x1, float y1) const {
         rs::Vec3 sum(0);
         int n = 0;
-        for (int y = static_cast<int>(y0 * static_cast<float>(height)); y < static_cast<int>(y1 * static_cast<float>(height)); ++y)
-            for (int x = static_cast<int>(x0 * static_cast<float>(width)); x < static_cast<int>(x1 * static_cast<float>(width)); ++x) {
-                const unsigned char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        for (int y = static_cast<int>(y0 * static_cast<float>(height));
+             y < static_cast<int>(y1 * static_cast<float>(height)); ++y)
+            for (int x = static_cast<int>(x0 * static_cast<float>(width));
+                 x < static_cast<int>(x1 * static_cast<float>(width)); ++x) {
+                const unsigned char* p =
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
                 sum += rs::Vec3(p[0], p[1], p[2]);
                 ++n;
             }
@@ -30,7 +35,8 @@ struct Shot {
     size_t distinctColours() const {
         std::set<uint32_t> seen;
         for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 7)
-            seen.insert(static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
+            seen.insert(static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 |
+                        rgba[i + 2]);
         return seen.size();
     }
 };
@@ -41,9 +47,10 @@ Shot runAndCapture(const std::string& environment) {
     // Under the sanitizers the window run leaks the display and driver libraries' own
     // allocations (D-Bus, llvmpipe's generated code), which no suppression can name; the engine's
     // own memory is checked by the headless tests.
-    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + environment + " xvfb-run -a -s \"-screen 0 1280x720x24\" " ROTORSIEGE_EXE
-                      " --scene RenderDemo --frames 20 --data-dir " + dir + " --screenshot " + png + " > " + dir +
-                      "/log.txt 2>&1";
+    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + environment +
+                      " xvfb-run -a -s \"-screen 0 1280x720x24\" " ROTORSIEGE_EXE
+                      " --scene RenderDemo --frames 20 --data-dir " +
+                      dir + " --screenshot " + png + " > " + dir + "/log.txt 2>&1";
     int rc = std::system(cmd.c_str());
     Shot s;
     EXPECT_EQ(rc, 0) << cmd;

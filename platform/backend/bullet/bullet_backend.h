@@ -9,9 +9,9 @@
 //   - every other collider has its own btCollisionObject: static colliders, triggers (so a body
 //     can carry triggers and solid shapes at once), mesh colliders and character controllers.
 //     Those that belong to a body follow the body's entity as kinematic objects.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <memory>
@@ -110,7 +110,7 @@ public:
     void addJoint(CharacterJoint& j);
     void removeJoint(CharacterJoint& j);
     void refreshJoints();
-    void filterChanged();  // layer matrix changed: every pair is judged again
+    void filterChanged();           // layer matrix changed: every pair is judged again
     void refilter(ColliderRec& c);  // the pairs of the object holding c are judged again
 
     // Stepping.
@@ -152,8 +152,8 @@ public:
     void sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                           btCollisionWorld::ConvexResultCallback& cb);
     template <class Visit>
-    void walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
-                     const btScalar& closest, Visit&& visit);
+    void walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
+                     const btVector3& boxMax, const btScalar& closest, Visit&& visit);
 
     // State for the PhysicsWorld API.
     std::vector<PhysicsEvent> events;
@@ -202,7 +202,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     Filter filter_;
-    std::vector<std::unique_ptr<BodyRec>> bodies_;        // registration order
+    std::vector<std::unique_ptr<BodyRec>> bodies_;         // registration order
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
     std::vector<std::unique_ptr<JointRec>> joints_;
     std::vector<PairState> pairs_, previous_;
@@ -219,8 +219,8 @@ private:
 };
 
 template <class Visit>
-void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
-                          const btScalar& closest, Visit&& visit) {
+void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
+                          const btVector3& boxMax, const btScalar& closest, Visit&& visit) {
     // The ray set-up of the library's single ray and sweep callbacks, value for value.
     btVector3 dir = to - from;
     dir.normalize();
@@ -270,17 +270,28 @@ void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVe
                 stack.push_back(node->childs[0]);
                 stack.push_back(node->childs[1]);
             } else {
-                visit(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+                visit(static_cast<btCollisionObject*>(
+                    static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
             }
         }
     }
 }
 
 // Conversions.
-inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 rsv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat rsq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform btPose(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
+inline btVector3 bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 rsv(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat rsq(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform btPose(const Vec3& p, const Quat& q) {
+    return btTransform(bt(q), bt(p));
+}
 
 }  // namespace rs::physics_detail

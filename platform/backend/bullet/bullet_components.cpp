@@ -27,7 +27,9 @@ void PhysicsWorld::step(float dt) {
     backend_->collectEvents();
 }
 
-Vec3 PhysicsWorld::gravity() const { return rsv(backend_->dynamics().getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return rsv(backend_->dynamics().getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
     backend_->dynamics().setGravity(bt(g));
@@ -63,13 +65,16 @@ void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ig
     ColliderRec* ra = a.rec_;
     ColliderRec* rb = b.rec_;
     if (!ra || !rb || ra == rb) return;
-    auto key = ra->serial < rb->serial ? std::make_pair(ra->serial, rb->serial) : std::make_pair(rb->serial, ra->serial);
+    auto key = ra->serial < rb->serial ? std::make_pair(ra->serial, rb->serial)
+                                       : std::make_pair(rb->serial, ra->serial);
     auto& list = backend_->ignored;
     auto it = std::lower_bound(list.begin(), list.end(), key);
     bool present = it != list.end() && *it == key;
     if (ignore == present) return;
-    if (ignore) list.insert(it, key);
-    else list.erase(it);
+    if (ignore)
+        list.insert(it, key);
+    else
+        list.erase(it);
     // Pairs are judged when they form: let the two objects' pairs form again.
     backend_->refilter(*ra);
     backend_->refilter(*rb);
@@ -80,7 +85,9 @@ bool PhysicsWorld::collisionIgnored(const Collider& a, const Collider& b) const 
     return backend_->pairIgnored(a.rec_->serial, b.rec_->serial);
 }
 
-void PhysicsWorld::syncTransforms() { backend_->syncFromEntities(); }
+void PhysicsWorld::syncTransforms() {
+    backend_->syncFromEntities();
+}
 
 std::vector<Collider*> PhysicsWorld::colliders() const {
     std::vector<Collider*> out;
@@ -88,8 +95,12 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
     return out;
 }
 
-std::span<const PhysicsEvent> PhysicsWorld::events() const { return backend_->events; }
-std::span<const ContactPoint> PhysicsWorld::contacts() const { return backend_->contacts; }
+std::span<const PhysicsEvent> PhysicsWorld::events() const {
+    return backend_->events;
+}
+std::span<const ContactPoint> PhysicsWorld::contacts() const {
+    return backend_->contacts;
+}
 
 PhysicsStats PhysicsWorld::stats() const {
     PhysicsStats s;
@@ -194,7 +205,9 @@ Quat Rigidbody::rotation() const {
     return rsq(t.getRotation());
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const { return position(); }
+Vec3 Rigidbody::worldCenterOfMass() const {
+    return position();
+}
 
 void Rigidbody::setPosition(const Vec3& p) {
     transform().setPosition(p);
@@ -231,22 +244,34 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     btRigidBody& b = *rec_->body;
     btVector3 f = bt(force);
     switch (mode) {
-        case ForceMode::Force: b.applyCentralForce(f); break;
-        case ForceMode::Acceleration: b.applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
+        case ForceMode::Force:
+            b.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            b.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+            break;
     }
     if (force != Vec3(0)) b.activate(true);
 }
 
-void Rigidbody::addRelativeForce(const Vec3& force, ForceMode mode) { addForce(rotation() * force, mode); }
+void Rigidbody::addRelativeForce(const Vec3& force, ForceMode mode) {
+    addForce(rotation() * force, mode);
+}
 
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
     if (!rec_ || rec_->kinematic) return;
     btRigidBody& b = *rec_->body;
     btVector3 t = bt(torque);
     switch (mode) {
-        case ForceMode::Force: b.applyTorque(t); break;
+        case ForceMode::Force:
+            b.applyTorque(t);
+            break;
         case ForceMode::Acceleration: {
             // Inertia times the wanted angular acceleration.
             btMatrix3x3 inv = b.getInvInertiaTensorWorld();
@@ -254,13 +279,19 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
             b.applyTorque(inertia * t);
             break;
         }
-        case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+        case ForceMode::Impulse:
+            b.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+            break;
     }
     if (torque != Vec3(0)) b.activate(true);
 }
 
-void Rigidbody::addRelativeTorque(const Vec3& torque, ForceMode mode) { addTorque(rotation() * torque, mode); }
+void Rigidbody::addRelativeTorque(const Vec3& torque, ForceMode mode) {
+    addTorque(rotation() * torque, mode);
+}
 
 void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
     if (!rec_ || rec_->kinematic) return;
@@ -268,10 +299,18 @@ void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& position, Forc
     btVector3 rel = bt(position) - b.getWorldTransform().getOrigin();
     btVector3 f = bt(force);
     switch (mode) {
-        case ForceMode::Force: b.applyForce(f, rel); break;
-        case ForceMode::Acceleration: b.applyForce(f * mass_, rel); break;
-        case ForceMode::Impulse: b.applyImpulse(f, rel); break;
-        case ForceMode::VelocityChange: b.applyImpulse(f * mass_, rel); break;
+        case ForceMode::Force:
+            b.applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            b.applyForce(f * mass_, rel);
+            break;
+        case ForceMode::Impulse:
+            b.applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            b.applyImpulse(f * mass_, rel);
+            break;
     }
     if (force != Vec3(0)) b.activate(true);
 }
@@ -289,7 +328,9 @@ void Rigidbody::addExplosionForce(float force, const Vec3& position, float radiu
     addForce(dir * (force * falloff), mode);
 }
 
-bool Rigidbody::isSleeping() const { return rec_ && !rec_->kinematic && !rec_->body->isActive(); }
+bool Rigidbody::isSleeping() const {
+    return rec_ && !rec_->kinematic && !rec_->body->isActive();
+}
 
 void Rigidbody::wakeUp() {
     if (rec_ && !rec_->kinematic) rec_->body->activate(true);

@@ -40,8 +40,9 @@ struct ControllerSweep : btCollisionWorld::ConvexResultCallback {
         return blocks(static_cast<btCollisionObject*>(p->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Surfaces we move away from, or along, do not stop us.
         if (n.dot(dir) > -1e-3f) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -151,8 +152,10 @@ CollisionFlags Backend::moveController(CharacterController& cc, const Vec3& moti
         SweepHit h = sweep(pos, Vec3(0, -1, 0), down + skin);
         if (h.hit) {
             pos.y -= std::clamp(h.distance - skin, 0.0f, down);
-            if (h.normal.y > 0) flags |= kCollidedBelow;
-            else flags |= kCollidedSides;
+            if (h.normal.y > 0)
+                flags |= kCollidedBelow;
+            else
+                flags |= kCollidedSides;
             record(h);
         } else {
             pos.y -= down;
@@ -163,7 +166,8 @@ CollisionFlags Backend::moveController(CharacterController& cc, const Vec3& moti
     setObjectPose(c, t.position(), t.rotation());
     cc.velocity_ = dt > 0 ? (t.position() - start) / dt : Vec3(0);
     cc.flags_ = static_cast<CollisionFlags>(flags);
-    if (hitCount) world_.reportControllerHits(std::span<const ControllerHit>(hits, static_cast<size_t>(hitCount)));
+    if (hitCount)
+        world_.reportControllerHits(std::span<const ControllerHit>(hits, static_cast<size_t>(hitCount)));
     return cc.flags_;
 }
 
@@ -186,6 +190,8 @@ bool CharacterController::simpleMove(const Vec3& speed) {
     return isGrounded();
 }
 
-bool CharacterJoint::active() const { return rec_ && rec_->constraint; }
+bool CharacterJoint::active() const {
+    return rec_ && rec_->constraint;
+}
 
 }  // namespace rs

@@ -16,8 +16,9 @@ namespace {
 
 // A library capsule along its own y whose pose keeps that axis exactly vertical.
 bool uprightCapsule(const btCollisionShape& s, const btMatrix3x3& basis) {
-    return s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && static_cast<const btCapsuleShape&>(s).getUpAxis() == 1 &&
-           basis[0][1] == btScalar(0) && basis[2][1] == btScalar(0);
+    return s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+           static_cast<const btCapsuleShape&>(s).getUpAxis() == 1 && basis[0][1] == btScalar(0) &&
+           basis[2][1] == btScalar(0);
 }
 
 // True when an upright capsule moved in a straight line from `a0` to `a1` cannot come within touching
@@ -41,7 +42,8 @@ bool capsulesStayApart(const btCapsuleShape& moving, const btVector3& a0, const 
     double t = dd > 0 ? std::clamp((px * dx + pz * dz) / dd, 0.0, 1.0) : 0.0;
     const double ex = px - t * dx, ez = pz - t * dz;
     // Vertical gap between the other core and every height the moving core passes through.
-    const double lowA = std::min(double(a0.y()), double(a1.y())) - ha, highA = std::max(double(a0.y()), double(a1.y())) + ha;
+    const double lowA = std::min(double(a0.y()), double(a1.y())) - ha,
+                 highA = std::max(double(a0.y()), double(a1.y())) + ha;
     const double gap = std::max({double(b.y()) - hb - highA, lowA - (double(b.y()) + hb), 0.0});
     return ex * ex + ez * ez + gap * gap > reach * reach;
 }
@@ -49,7 +51,8 @@ bool capsulesStayApart(const btCapsuleShape& moving, const btVector3& a0, const 
 // True when the segment from `p0` to `p1` passes the upright capsule `shape` by more than five
 // hundredths of a unit: the library's ray test against a convex shape counts a point within a
 // hundredth of a unit as a hit, so anything clearly farther is known to miss without running it.
-bool rayMissesCapsule(const btVector3& p0, const btVector3& p1, const btCollisionShape& shape, const btTransform& pose) {
+bool rayMissesCapsule(const btVector3& p0, const btVector3& p1, const btCollisionShape& shape,
+                      const btTransform& pose) {
     if (!uprightCapsule(shape, pose.getBasis())) return false;
     const auto& cap = static_cast<const btCapsuleShape&>(shape);
     const double h = std::fabs(double(pose.getBasis()[1][1]) * cap.getHalfHeight());
@@ -57,7 +60,8 @@ bool rayMissesCapsule(const btVector3& p0, const btVector3& p1, const btCollisio
     const btVector3& c = pose.getOrigin();
     // Closest points of the ray and the capsule's core, which runs up from c - h for a length e.
     const double d[3] = {double(p1.x()) - p0.x(), double(p1.y()) - p0.y(), double(p1.z()) - p0.z()};
-    const double r[3] = {double(p0.x()) - c.x(), double(p0.y()) - (double(c.y()) - h), double(p0.z()) - c.z()};
+    const double r[3] = {double(p0.x()) - c.x(), double(p0.y()) - (double(c.y()) - h),
+                         double(p0.z()) - c.z()};
     const double e = 2 * h;
     const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (!(a > 0)) return false;
@@ -84,17 +88,19 @@ bool rayMissesCapsule(const btVector3& p0, const btVector3& p1, const btCollisio
 
 }  // namespace
 
-void Backend::rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+void Backend::rayTestNearest(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& cb) {
     btTransform a, b;
     a.setIdentity();
     a.setOrigin(from);
     b.setIdentity();
     b.setOrigin(to);
-    walkNearest(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), cb.m_closestHitFraction, [&](btCollisionObject* o) {
-        if (!cb.needsCollision(o->getBroadphaseHandle())) return;
-        if (rayMissesCapsule(from, to, *o->getCollisionShape(), o->getWorldTransform())) return;
-        btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb);
-    });
+    walkNearest(
+        from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), cb.m_closestHitFraction, [&](btCollisionObject* o) {
+            if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+            if (rayMissesCapsule(from, to, *o->getCollisionShape(), o->getWorldTransform())) return;
+            btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+        });
 }
 
 void Backend::sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
@@ -116,10 +122,11 @@ void Backend::sweepTestNearest(const btConvexShape& shape, const btTransform& fr
                          from.getBasis() == btMatrix3x3::getIdentity();
     walkNearest(from.getOrigin(), to.getOrigin(), lo, hi, cb.m_closestHitFraction, [&](btCollisionObject* o) {
         if (!cb.needsCollision(o->getBroadphaseHandle())) return;
-        if (upright && capsulesStayApart(static_cast<const btCapsuleShape&>(shape), from.getOrigin(), to.getOrigin(),
-                                         *o->getCollisionShape(), o->getWorldTransform()))
+        if (upright && capsulesStayApart(static_cast<const btCapsuleShape&>(shape), from.getOrigin(),
+                                         to.getOrigin(), *o->getCollisionShape(), o->getWorldTransform()))
             return;
-        btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+        btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), cb, 0);
     });
 }
 
@@ -167,7 +174,8 @@ struct Collector {
                 if (out[static_cast<size_t>(i)].collider.get() == c.collider) at = i;
             if (at >= 0) {
                 if (distance >= out[static_cast<size_t>(at)].distance) return;
-                for (int i = at; i + 1 < count; ++i) out[static_cast<size_t>(i)] = out[static_cast<size_t>(i + 1)];
+                for (int i = at; i + 1 < count; ++i)
+                    out[static_cast<size_t>(i)] = out[static_cast<size_t>(i + 1)];
                 --count;
             }
         }
@@ -212,8 +220,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         ColliderRec* c = col.be.colliderOf(r.m_collisionObject, child);
         // A ray that starts inside a shape does not report it.
         if (!c || !col.be.acceptForQuery(*c, col.filter) || r.m_hitFraction <= 0) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         btVector3 p = from.lerp(to, r.m_hitFraction);
         col.add(*c, r.m_hitFraction * col.length, rsv(p), glm::normalize(rsv(n)), child);
         m_collisionObject = r.m_collisionObject;
@@ -248,7 +257,8 @@ struct OverlapResult : btManifoldResult {
     bool touching = false;
     int otherIndex = -1;
     bool queryIsBody0 = true;
-    OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+        : btManifoldResult(a, b) {}
     void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
         if (depth > 0) return;
         if (!touching) otherIndex = queryIsBody0 ? m_index1 : m_index0;
@@ -273,10 +283,12 @@ static void overlapWalk(Backend& be, btCollisionShape& shape, const btTransform&
         const QueryFilter& f;
         btCollisionObject& query;
         Visit& visit;
-        Leaf(Backend& b, const QueryFilter& fi, btCollisionObject& q, Visit& v) : be(b), f(fi), query(q), visit(v) {}
-        void testChild(const btCollisionObject* other, const btCollisionShape* childShape, const btTransform& childPose,
-                       int childIndex) {
-            btCollisionObjectWrapper w0(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(), -1, -1);
+        Leaf(Backend& b, const QueryFilter& fi, btCollisionObject& q, Visit& v)
+            : be(b), f(fi), query(q), visit(v) {}
+        void testChild(const btCollisionObject* other, const btCollisionShape* childShape,
+                       const btTransform& childPose, int childIndex) {
+            btCollisionObjectWrapper w0(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(),
+                                        -1, -1);
             btCollisionObjectWrapper w1(nullptr, childShape, other, childPose, -1, childIndex);
             btCollisionAlgorithm* alg =
                 be.dynamics().getDispatcher()->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
@@ -297,7 +309,8 @@ static void overlapWalk(Backend& be, btCollisionShape& shape, const btTransform&
             if (s->isCompound()) {
                 auto* comp = static_cast<const btCompoundShape*>(s);
                 for (int i = 0; i < comp->getNumChildShapes(); ++i)
-                    testChild(other, comp->getChildShape(i), other->getWorldTransform() * comp->getChildTransform(i), i);
+                    testChild(other, comp->getChildShape(i),
+                              other->getWorldTransform() * comp->getChildTransform(i), i);
             } else {
                 testChild(other, s, other->getWorldTransform(), -1);
             }
@@ -338,28 +351,32 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     return n > 0;
 }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, const QueryFilter& filter) {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           const QueryFilter& filter) {
     RaycastHit hit;
     return raycast(origin, direction, hit, maxDistance, filter);
 }
 
-int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> hits, float maxDistance,
-                             const QueryFilter& filter) {
+int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> hits,
+                             float maxDistance, const QueryFilter& filter) {
     float len = clampLength(maxDistance);
     Vec3 d = unit(direction);
     if (len <= 0 || d == Vec3(0) || hits.empty()) return 0;
     btVector3 from = bt(origin), to = bt(origin + d * len);
     Collector col(*backend_, filter, hits, hits.size() == 1, len);
     RayCallback cb(col, from, to);
-    if (col.closestOnly) backend_->rayTestNearest(from, to, cb);
-    else backend_->dynamics().rayTest(from, to, cb);
+    if (col.closestOnly)
+        backend_->rayTestNearest(from, to, cb);
+    else
+        backend_->dynamics().rayTest(from, to, cb);
     return col.count;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  const QueryFilter& filter) {
     std::vector<RaycastHit> hits(256);
-    hits.resize(static_cast<size_t>(raycastAll(origin, direction, std::span<RaycastHit>(hits), maxDistance, filter)));
+    hits.resize(
+        static_cast<size_t>(raycastAll(origin, direction, std::span<RaycastHit>(hits), maxDistance, filter)));
     return hits;
 }
 
@@ -384,8 +401,10 @@ int sweep(Backend& be, btConvexShape& shape, const btTransform& start, const Vec
         btTransform end = start;
         end.setOrigin(start.getOrigin() + bt(dir * len));
         SweepCallback cb(col);
-        if (col.closestOnly) be.sweepTestNearest(shape, start, end, cb);
-        else be.dynamics().convexSweepTest(&shape, start, end, cb);
+        if (col.closestOnly)
+            be.sweepTestNearest(shape, start, end, cb);
+        else
+            be.dynamics().convexSweepTest(&shape, start, end, cb);
     }
     return col.count;
 }
@@ -405,17 +424,17 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
                               float maxDistance, const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 1e-4f));
     RaycastHit out[1];
-    int n = sweep(*backend_, shape, btPose(origin, Quat(1, 0, 0, 0)), unit(direction), clampLength(maxDistance),
-                  std::span<RaycastHit>(out, 1), filter, false);
+    int n = sweep(*backend_, shape, btPose(origin, Quat(1, 0, 0, 0)), unit(direction),
+                  clampLength(maxDistance), std::span<RaycastHit>(out, 1), filter, false);
     hit = n ? out[0] : RaycastHit{};
     return n > 0;
 }
 
-int PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, std::span<RaycastHit> hits,
-                                float maxDistance, const QueryFilter& filter) {
+int PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                std::span<RaycastHit> hits, float maxDistance, const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 1e-4f));
-    return sweep(*backend_, shape, btPose(origin, Quat(1, 0, 0, 0)), unit(direction), clampLength(maxDistance), hits,
-                 filter, true);
+    return sweep(*backend_, shape, btPose(origin, Quat(1, 0, 0, 0)), unit(direction),
+                 clampLength(maxDistance), hits, filter, true);
 }
 
 bool PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
@@ -425,8 +444,8 @@ bool PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float rad
     btCapsuleShape capsule(std::max(radius, 1e-4f), h);
     btCapsuleShape* shape = &capsule;
     RaycastHit out[1];
-    int n = sweep(*backend_, *shape, pose, unit(direction), clampLength(maxDistance), std::span<RaycastHit>(out, 1),
-                  filter, false);
+    int n = sweep(*backend_, *shape, pose, unit(direction), clampLength(maxDistance),
+                  std::span<RaycastHit>(out, 1), filter, false);
     hit = n ? out[0] : RaycastHit{};
     return n > 0;
 }
@@ -465,12 +484,14 @@ int overlap(Backend& be, btCollisionShape& shape, const btTransform& pose, std::
 
 }  // namespace
 
-int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::span<Collider*> out, const QueryFilter& filter) {
+int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::span<Collider*> out,
+                                const QueryFilter& filter) {
     btSphereShape shape(std::max(radius, 1e-4f));
     return overlap(*backend_, shape, btPose(center, Quat(1, 0, 0, 0)), out, filter);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, const QueryFilter& filter) {
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius,
+                                                   const QueryFilter& filter) {
     std::vector<Collider*> out(256);
     out.resize(static_cast<size_t>(overlapSphere(center, radius, std::span<Collider*>(out), filter)));
     return out;
@@ -482,8 +503,8 @@ int PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const 
     return overlap(*backend_, shape, btPose(center, rotation), out, filter);
 }
 
-int PhysicsWorld::overlapCapsule(const Vec3& point1, const Vec3& point2, float radius, std::span<Collider*> out,
-                                 const QueryFilter& filter) {
+int PhysicsWorld::overlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
+                                 std::span<Collider*> out, const QueryFilter& filter) {
     float h;
     btTransform pose = capsulePose(point1, point2, h);
     btCapsuleShape capsule(std::max(radius, 1e-4f), h);
@@ -496,7 +517,8 @@ bool PhysicsWorld::checkSphere(const Vec3& center, float radius, const QueryFilt
     return overlapSphere(center, radius, std::span<Collider*>(one, 1), filter) > 0;
 }
 
-bool PhysicsWorld::checkCapsule(const Vec3& point1, const Vec3& point2, float radius, const QueryFilter& filter) {
+bool PhysicsWorld::checkCapsule(const Vec3& point1, const Vec3& point2, float radius,
+                                const QueryFilter& filter) {
     Collider* one[1];
     return overlapCapsule(point1, point2, radius, std::span<Collider*>(one, 1), filter) > 0;
 }

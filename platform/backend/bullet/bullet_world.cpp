@@ -12,7 +12,9 @@ namespace {
 // beyond contact so resting contacts stay stable).
 constexpr float kContactOffset = 0.01f;
 
-float maxAbs3(const Vec3& s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+float maxAbs3(const Vec3& s) {
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+}
 
 // The collider entity's pose relative to the body entity's (rotation and translation; scale is
 // baked into the shapes).
@@ -91,7 +93,8 @@ bool Backend::objectsCollide(const ObjInfo& a, const ObjInfo& b) const {
                     if (fn(c->serial)) return true;
             return false;
         };
-        bool hit = forEach(a, [&](uint32_t sa) { return forEach(b, [&](uint32_t sb) { return pairIgnored(sa, sb); }); });
+        bool hit = forEach(
+            a, [&](uint32_t sa) { return forEach(b, [&](uint32_t sb) { return pairIgnored(sa, sb); }); });
         if (hit) return false;
     }
     return true;
@@ -121,7 +124,8 @@ void Backend::filterChanged() {
 void Backend::refilter(ColliderRec& c) {
     if (c.object) {
         dynamics_->removeCollisionObject(c.object.get());
-        dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                                      btBroadphaseProxy::AllFilter);
         c.object->forceActivationState(c.info.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     } else if (c.body && c.body->inWorld) {
         removeFromWorld(*c.body);
@@ -136,7 +140,8 @@ ColliderRec* Backend::colliderOf(const btCollisionObject* o, int childIndex) con
     if (!i->body || i->body->colliders.empty()) return nullptr;
     const auto& cs = i->body->colliders;
     if (!i->body->compound) return cs[0];
-    if (childIndex >= 0 && childIndex < static_cast<int>(cs.size())) return cs[static_cast<size_t>(childIndex)];
+    if (childIndex >= 0 && childIndex < static_cast<int>(cs.size()))
+        return cs[static_cast<size_t>(childIndex)];
     return cs[0];
 }
 
@@ -166,9 +171,12 @@ void Backend::buildShape(ColliderRec& c) {
             float r = std::max(cap.radius() * other, 1e-4f);
             float h = cap.height() * a[d];
             float cyl = std::max(h - 2 * r, 0.0f);
-            if (d == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-            else if (d == 2) c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-            else c.shape = std::make_unique<btCapsuleShape>(r, cyl);
+            if (d == 0)
+                c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+            else if (d == 2)
+                c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            else
+                c.shape = std::make_unique<btCapsuleShape>(r, cyl);
             break;
         }
         case ColliderShape::Controller: {
@@ -196,8 +204,9 @@ void Backend::buildShape(ColliderRec& c) {
             for (int& i : c.meshIndices)
                 if (i < 0 || i >= static_cast<int>(v.size())) i = 0;
             c.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(c.meshIndices.size() / 3), c.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
-                static_cast<int>(v.size()), c.meshVertices.data(), 3 * static_cast<int>(sizeof(float)));
+                static_cast<int>(c.meshIndices.size() / 3), c.meshIndices.data(),
+                3 * static_cast<int>(sizeof(int)), static_cast<int>(v.size()), c.meshVertices.data(),
+                3 * static_cast<int>(sizeof(float)));
             c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true);
             break;
         }
@@ -238,7 +247,8 @@ void Backend::addOwnObject(ColliderRec& c) {
     c.object->setRestitution(col.bounciness());
     Transform& t = col.transform();
     setObjectPose(c, t.position(), t.rotation());
-    dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                                  btBroadphaseProxy::AllFilter);
     c.object->forceActivationState(c.info.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
@@ -274,14 +284,16 @@ void Backend::addCollider(Collider& col) {
     BodyRec* b = recordOf(att);
     if (b && compoundable(col) && col.shape() != ColliderShape::Controller) {
         c.body = b;
-        auto it = std::lower_bound(b->colliders.begin(), b->colliders.end(), &c,
-                                   [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
+        auto it = std::lower_bound(
+            b->colliders.begin(), b->colliders.end(), &c,
+            [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
         b->colliders.insert(it, &c);
         rebuildBody(*b);
     } else {
         if (att && !att->isKinematic() && col.shape() == ColliderShape::Mesh)
-            world_.engine().log().warning("MeshCollider on \"{}\" cannot move with a dynamic body; it stays in place",
-                                          col.entity().path());
+            world_.engine().log().warning(
+                "MeshCollider on \"{}\" cannot move with a dynamic body; it stays in place",
+                col.entity().path());
         c.follows = att;
         addOwnObject(c);
     }
@@ -327,8 +339,9 @@ void Backend::colliderChanged(Collider& col) {
     BodyRec* b = recordOf(att);
     if (b && compoundable(col)) {
         c->body = b;
-        auto it = std::lower_bound(b->colliders.begin(), b->colliders.end(), c,
-                                   [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
+        auto it = std::lower_bound(
+            b->colliders.begin(), b->colliders.end(), c,
+            [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
         b->colliders.insert(it, c);
         rebuildBody(*b);
     } else {
@@ -378,8 +391,8 @@ void Backend::rebuildBody(BodyRec& b) {
             ColliderRec* c = b.colliders[i];
             // Members keep their pose relative to the body, to see limbs that move against it.
             relativeOf(rb.transform(), c->collider->transform(), c->pos, c->rot);
-            b.compound->addChildShape(childPose(c->pos, c->rot, c->collider->transform(), c->collider->center()),
-                                      c->shape.get());
+            b.compound->addChildShape(
+                childPose(c->pos, c->rot, c->collider->transform(), c->collider->center()), c->shape.get());
             c->child = static_cast<int>(i);
         }
         shape = b.compound.get();
@@ -420,10 +433,14 @@ void Backend::rebuildBody(BodyRec& b) {
     }
     body.updateInertiaTensor();
     int k = rb.constraints();
-    body.setLinearFactor(btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
-    body.setAngularFactor(btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
-    if (rb.useGravity()) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setLinearFactor(
+        btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
+    body.setAngularFactor(
+        btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
+    if (rb.useGravity())
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(rb.useGravity() ? dynamics_->getGravity() : btVector3(0, 0, 0));
     body.setDamping(0, 0);  // drag is applied by step(), in the common engine's form
     if (rb.collisionDetection() == CollisionDetection::Continuous && !b.colliders.empty()) {
@@ -558,7 +575,8 @@ void Backend::refreshJoints() {
         if (!valid || r.constraint) continue;
         Vec3 x = glm::length(j.axis()) > 1e-6f ? glm::normalize(j.axis()) : Vec3(1, 0, 0);
         Vec3 y = j.swingAxis() - x * glm::dot(j.swingAxis(), x);
-        if (glm::length(y) < 1e-6f) y = std::fabs(x.y) < 0.9f ? glm::cross(Vec3(0, 0, 1), x) : glm::cross(x, Vec3(1, 0, 0));
+        if (glm::length(y) < 1e-6f)
+            y = std::fabs(x.y) < 0.9f ? glm::cross(Vec3(0, 0, 1), x) : glm::cross(x, Vec3(1, 0, 0));
         y = glm::normalize(y);
         Vec3 z = glm::cross(x, y);
         btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
@@ -607,7 +625,8 @@ void Backend::syncFromEntities() {
         if (e.layer() != c.layer) {
             c.layer = c.info.layer = e.layer();
             dynamics_->removeCollisionObject(c.object.get());
-            dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                                          btBroadphaseProxy::AllFilter);
             c.object->forceActivationState(c.info.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         }
         if (t.lossyScale() != c.scale) {
@@ -643,7 +662,8 @@ void Backend::syncFromEntities() {
                 if (rp != c->pos || rq != c->rot) {
                     c->pos = rp;
                     c->rot = rq;
-                    b.compound->updateChildTransform(c->child, childPose(rp, rq, ct, c->collider->center()), false);
+                    b.compound->updateChildTransform(c->child, childPose(rp, rq, ct, c->collider->center()),
+                                                     false);
                     moved = true;
                 }
             }
@@ -682,7 +702,8 @@ void Backend::noteUnboxedBodies() {
     // or a joint put back ends the step outside its broadphase box until the next step boxes it
     // again. walkNearest must not skip the boxes above such a body; they are few.
     unboxed_.clear();
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
     for (auto& bp : bodies_) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld) continue;
@@ -690,7 +711,8 @@ void Backend::noteUnboxedBodies() {
         if (!proxy || !proxy->leaf) continue;
         btVector3 lo, hi;
         b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
-        if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo - threshold, hi + threshold))) unboxed_.push_back(&b);
+        if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo - threshold, hi + threshold)))
+            unboxed_.push_back(&b);
     }
 }
 
@@ -794,8 +816,9 @@ void Backend::collectEvents() {
     };
     size_t prev = 0;
     auto emitExitsBefore = [&](uint32_t a, uint32_t b, bool t, bool all) {
-        while (prev < previous_.size() && (all || keyLess(previous_[prev].a, previous_[prev].b, previous_[prev].trigger,
-                                                          PairState{a, b, {}, {}, t}))) {
+        while (prev < previous_.size() &&
+               (all || keyLess(previous_[prev].a, previous_[prev].b, previous_[prev].trigger,
+                               PairState{a, b, {}, {}, t}))) {
             const PairState& old = previous_[prev++];
             PhysicsEvent ev;
             ev.kind = PhysicsEvent::Exit;
@@ -807,7 +830,9 @@ void Backend::collectEvents() {
     };
     for (size_t i = 0; i < raw.size();) {
         size_t j = i;
-        while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b && raw[j].trigger == raw[i].trigger) ++j;
+        while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b &&
+               raw[j].trigger == raw[i].trigger)
+            ++j;
         const Raw& r = raw[i];
         emitExitsBefore(r.a, r.b, r.trigger, false);
         bool existed = prev < previous_.size() && previous_[prev].a == r.a && previous_[prev].b == r.b &&

@@ -3,8 +3,8 @@
 // DetourCrowd (agents). Only this folder includes those libraries.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
-#include <DetourNavMeshBuilder.h>
 #include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
@@ -74,7 +74,7 @@ struct AgentRec {
     SurfaceRec* surface = nullptr;
     int index = -1;  // in the surface's crowd
     bool hasTarget = false;
-    Vec3 target{0};       // as asked
+    Vec3 target{0};        // as asked
     Vec3 targetOnMesh{0};  // where the path ends
     bool partial = false;
     Vec3 written{0};  // what the agent last wrote to its entity
@@ -135,7 +135,9 @@ public:
     void update(float dt);
     NavigationStats stats() const;
     // The library objects of a baked surface (benchmarks compare against them), or null.
-    MeshData* meshOf(const NavMeshSurface& s) const { return s.rec_ && s.rec_->data ? s.rec_->data.get() : nullptr; }
+    MeshData* meshOf(const NavMeshSurface& s) const {
+        return s.rec_ && s.rec_->data ? s.rec_->data.get() : nullptr;
+    }
 
 private:
     bool bind(AgentRec& a);
@@ -160,7 +162,11 @@ private:
     float straight_[kMaxPathPolys * 3];
 };
 
-inline const float* fv(const Vec3& v) { return &v.x; }
-inline Vec3 tv(const float* f) { return {f[0], f[1], f[2]}; }
+inline const float* fv(const Vec3& v) {
+    return &v.x;
+}
+inline Vec3 tv(const float* f) {
+    return {f[0], f[1], f[2]};
+}
 
 }  // namespace rs::nav_detail

@@ -11,23 +11,25 @@
 
 namespace rs::nav_detail {
 
-dtStatus PlainCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                                   const int maxCompressedSize, int* compressedSize) {
+dtStatus PlainCompressor::compress(const unsigned char* buffer, const int bufferSize,
+                                   unsigned char* compressed, const int maxCompressedSize,
+                                   int* compressedSize) {
     if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
     *compressedSize = bufferSize;
     return DT_SUCCESS;
 }
 
-dtStatus PlainCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                                     const int maxBufferSize, int* bufferSize) {
+dtStatus PlainCompressor::decompress(const unsigned char* compressed, const int compressedSize,
+                                     unsigned char* buffer, const int maxBufferSize, int* bufferSize) {
     if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
     *bufferSize = compressedSize;
     return DT_SUCCESS;
 }
 
-void GroundProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
+void GroundProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                            unsigned short* polyFlags) {
     // The default query filter refuses polygons without flags: every walkable one gets one.
     for (int i = 0; i < params->polyCount; ++i) {
         if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = kGroundArea;
@@ -96,8 +98,7 @@ bool Backend::bake(NavMeshSurface& s) {
     // Agents leave the old mesh; they join the new one at the next step.
     for (auto& a : agents_)
         if (a->surface == rec) unbind(*a);
-    for (auto& o : obstacles_)
-        std::erase_if(o->refs, [rec](const auto& r) { return r.first == rec; });
+    for (auto& o : obstacles_) std::erase_if(o->refs, [rec](const auto& r) { return r.first == rec; });
     rec->data.reset();
 
     Log& log = engine().log();
@@ -194,8 +195,9 @@ bool Backend::bake(NavMeshSurface& s) {
                 float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
                 float z0 = std::min({a.z, b.z, c.z}), z1 = std::max({a.z, b.z, c.z});
                 if (x1 < tc.bmin[0] || x0 > tc.bmax[0] || z1 < tc.bmin[2] || z0 > tc.bmax[2]) continue;
-                tileTris.insert(tileTris.end(), {g.tris[static_cast<size_t>(i * 3)], g.tris[static_cast<size_t>(i * 3 + 1)],
-                                                 g.tris[static_cast<size_t>(i * 3 + 2)]});
+                tileTris.insert(tileTris.end(),
+                                {g.tris[static_cast<size_t>(i * 3)], g.tris[static_cast<size_t>(i * 3 + 1)],
+                                 g.tris[static_cast<size_t>(i * 3 + 2)]});
             }
             if (tileTris.empty()) continue;
             const int nt = static_cast<int>(tileTris.size() / 3);
@@ -212,8 +214,8 @@ bool Backend::bake(NavMeshSurface& s) {
                 return false;
             }
             areas.assign(static_cast<size_t>(nt), 0);
-            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.flat.data(), static_cast<int>(g.verts.size()),
-                                    tileTris.data(), nt, areas.data());
+            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.flat.data(),
+                                    static_cast<int>(g.verts.size()), tileTris.data(), nt, areas.data());
             if (!rcRasterizeTriangles(&ctx, g.flat.data(), static_cast<int>(g.verts.size()), tileTris.data(),
                                       areas.data(), nt, *r.solid, tc.walkableClimb)) {
                 log.error("navigation bake of \"{}\": rasterising failed", where);
@@ -248,8 +250,8 @@ bool Backend::bake(NavMeshSurface& s) {
                 header.hmax = static_cast<unsigned short>(layer.hmax);
                 unsigned char* tile = nullptr;
                 int tileSize = 0;
-                st = dtBuildTileCacheLayer(&data->compressor, &header, layer.heights, layer.areas, layer.cons, &tile,
-                                           &tileSize);
+                st = dtBuildTileCacheLayer(&data->compressor, &header, layer.heights, layer.areas, layer.cons,
+                                           &tile, &tileSize);
                 if (dtStatusFailed(st)) {
                     log.error("navigation bake of \"{}\": tile layer failed (status {:#x})", where, st);
                     return false;
@@ -266,7 +268,8 @@ bool Backend::bake(NavMeshSurface& s) {
         for (int tx = 0; tx < tw; ++tx) {
             st = data->cache->buildNavMeshTilesAt(tx, ty, data->mesh.get());
             if (dtStatusFailed(st)) {
-                log.error("navigation bake of \"{}\": building tile {},{} failed (status {:#x})", where, tx, ty, st);
+                log.error("navigation bake of \"{}\": building tile {},{} failed (status {:#x})", where, tx,
+                          ty, st);
                 return false;
             }
         }
@@ -285,7 +288,8 @@ bool Backend::bake(NavMeshSurface& s) {
     data->bounds = Bounds::fromMinMax(lo, hi);
     const dtNavMesh* cm = data->mesh.get();
     for (int i = 0; i < cm->getMaxTiles(); ++i)
-        if (const dtMeshTile* tile = cm->getTile(i); tile && tile->header) data->polygons += tile->header->polyCount;
+        if (const dtMeshTile* tile = cm->getTile(i); tile && tile->header)
+            data->polygons += tile->header->polyCount;
     rec->data = std::move(data);
     // Carving obstacles cut the new mesh too.
     for (auto& o : obstacles_)

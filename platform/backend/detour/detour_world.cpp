@@ -27,7 +27,9 @@ Backend::~Backend() {
     for (auto& s : surfaces_) s->surface->rec_ = nullptr;
 }
 
-Engine& Backend::engine() { return world_.engine(); }
+Engine& Backend::engine() {
+    return world_.engine();
+}
 
 // ---- surfaces -----------------------------------------------------------------------------------
 
@@ -151,7 +153,8 @@ bool Backend::bind(AgentRec& a) {
     if (a.surface) return true;
     NavMeshAgent& agent = *a.agent;
     Vec3 pos = agent.transform().position() - Vec3(0, agent.baseOffset(), 0);
-    float ext[3] = {std::max(agent.radius() * 2, kSearchHalfExtents[0]), std::max(agent.height(), kSearchHalfExtents[1]),
+    float ext[3] = {std::max(agent.radius() * 2, kSearchHalfExtents[0]),
+                    std::max(agent.height(), kSearchHalfExtents[1]),
                     std::max(agent.radius() * 2, kSearchHalfExtents[2])};
     dtPolyRef ref = 0;
     Vec3 onMesh;
@@ -213,9 +216,11 @@ bool Backend::findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPat
     path.status = NavPathStatus::Invalid;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (dtStatusFailed(m.query->findNearestPoly(fv(from), kSearchHalfExtents, &m.filter, &startRef, start)) || !startRef)
+    if (dtStatusFailed(m.query->findNearestPoly(fv(from), kSearchHalfExtents, &m.filter, &startRef, start)) ||
+        !startRef)
         return false;
-    if (dtStatusFailed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &endRef, end)) || !endRef)
+    if (dtStatusFailed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &endRef, end)) ||
+        !endRef)
         return false;
     int n = 0;
     dtStatus st = m.query->findPath(startRef, endRef, start, end, &m.filter, polys_, &n, kMaxPathPolys);
@@ -253,7 +258,8 @@ bool Backend::setDestination(AgentRec& a, const Vec3& target) {
     st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, polys_, &n, kMaxPathPolys);
     if (dtStatusFailed(st) || n == 0) return false;
     bool partial = polys_[n - 1] != endRef;
-    if (partial && dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr))) return false;
+    if (partial && dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr)))
+        return false;
     // The crowd would plan this over several updates; we hand it the finished path, so the
     // agent's remaining distance and path are right at once.
     ag->corridor.setCorridor(end, polys_, n);
@@ -369,7 +375,8 @@ void Backend::placeObstacle(ObstacleRec& r) {
             s2.data->cache->update(0, s2.data->mesh.get(), &upToDate);
         }
         if (dtStatusFailed(st)) {
-            engine().log().error("navigation obstacle \"{}\" could not carve (status {:#x})", o.entity().path(), st);
+            engine().log().error("navigation obstacle \"{}\" could not carve (status {:#x})",
+                                 o.entity().path(), st);
             continue;
         }
         r.refs.push_back({&s2, ref});
@@ -404,14 +411,16 @@ void Backend::settleTileCaches() {
         for (int i = 0; i < 64 && !upToDate; ++i) {
             dtStatus st = s->data->cache->update(0, s->data->mesh.get(), &upToDate);
             if (dtStatusFailed(st)) {
-                engine().log().error("navigation carving of \"{}\" failed (status {:#x})", s->surface->entity().path(), st);
+                engine().log().error("navigation carving of \"{}\" failed (status {:#x})",
+                                     s->surface->entity().path(), st);
                 break;
             }
         }
         s->data->polygons = 0;
         const dtNavMesh* cm = s->data->mesh.get();
         for (int i = 0; i < cm->getMaxTiles(); ++i)
-            if (const dtMeshTile* tile = cm->getTile(i); tile && tile->header) s->data->polygons += tile->header->polyCount;
+            if (const dtMeshTile* tile = cm->getTile(i); tile && tile->header)
+                s->data->polygons += tile->header->polyCount;
     }
     for (auto& a : agents_) a->pathDirty = true;
 }
@@ -462,7 +471,8 @@ void Backend::update(float dt) {
         dtCrowdAgent* ag = crowdAgent(a);
         NavMeshAgent& agent = *a.agent;
         // An entity moved by hand takes its agent along.
-        if (a.wrote && agent.updatePosition() && glm::length(agent.transform().position() - a.written) > 1e-4f) {
+        if (a.wrote && agent.updatePosition() &&
+            glm::length(agent.transform().position() - a.written) > 1e-4f) {
             warp(a, agent.transform().position() - Vec3(0, agent.baseOffset(), 0));
             ag = crowdAgent(a);
             if (!ag) continue;
@@ -486,7 +496,8 @@ void Backend::update(float dt) {
         if (a.hasOverride) {
             a.hasOverride = false;
             Vec3 want = a.prevPos + a.overrideVelocity * dt;
-            if (ag->corridor.movePosition(fv(want), m.query.get(), &m.filter)) dtVcopy(ag->npos, ag->corridor.getPos());
+            if (ag->corridor.movePosition(fv(want), m.query.get(), &m.filter))
+                dtVcopy(ag->npos, ag->corridor.getPos());
             Vec3 v = a.overrideVelocity;
             dtVcopy(ag->vel, fv(v));
         }
@@ -523,13 +534,18 @@ namespace rs {
 
 using namespace nav_detail;
 
-NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine), backend_(std::make_unique<Backend>(*this)) {}
+NavigationWorld::NavigationWorld(Engine& engine)
+    : engine_(engine), backend_(std::make_unique<Backend>(*this)) {}
 NavigationWorld::~NavigationWorld() = default;
 
-void NavigationWorld::update(float dt) { backend_->update(dt); }
+void NavigationWorld::update(float dt) {
+    backend_->update(dt);
+}
 
-bool NavigationWorld::calculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path, const NavMeshSurface* surface) {
-    SurfaceRec* s = surface ? surface->rec_ : backend_->nearestSurface(from, kSearchHalfExtents, nullptr, nullptr);
+bool NavigationWorld::calculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path,
+                                    const NavMeshSurface* surface) {
+    SurfaceRec* s =
+        surface ? surface->rec_ : backend_->nearestSurface(from, kSearchHalfExtents, nullptr, nullptr);
     if (!s || !s->data || !s->live) {
         path.clear();
         return false;
@@ -555,7 +571,9 @@ NavMeshSurface* NavigationWorld::surfaceNear(const Vec3& p) const {
     return s ? s->surface : nullptr;
 }
 
-NavigationStats NavigationWorld::stats() const { return backend_->stats(); }
+NavigationStats NavigationWorld::stats() const {
+    return backend_->stats();
+}
 
 // NavMeshSurface
 
@@ -574,7 +592,8 @@ void NavMeshSurface::onDestroy() {
 bool NavMeshSurface::bake() {
     if (!world_ || !rec_) {
         // Surfaces join the world when enabled; one that never was cannot hold a mesh.
-        engine().log().error("navigation bake of \"{}\": the surface is not active and enabled", entity().path());
+        engine().log().error("navigation bake of \"{}\": the surface is not active and enabled",
+                             entity().path());
         return false;
     }
     return world_->backend().bake(*this);
@@ -582,9 +601,15 @@ bool NavMeshSurface::bake() {
 void NavMeshSurface::clear() {
     if (rec_ && world_) world_->backend().clearSurface(*rec_);
 }
-bool NavMeshSurface::baked() const { return rec_ && rec_->data; }
-Bounds NavMeshSurface::bounds() const { return baked() ? rec_->data->bounds : Bounds{}; }
-int NavMeshSurface::polygonCount() const { return baked() ? rec_->data->polygons : 0; }
+bool NavMeshSurface::baked() const {
+    return rec_ && rec_->data;
+}
+Bounds NavMeshSurface::bounds() const {
+    return baked() ? rec_->data->bounds : Bounds{};
+}
+int NavMeshSurface::polygonCount() const {
+    return baked() ? rec_->data->polygons : 0;
+}
 
 // NavMeshAgent
 
@@ -629,8 +654,12 @@ Vec3 NavMeshAgent::destination() const {
 void NavMeshAgent::resetPath() {
     if (rec_ && world_) world_->backend().resetPath(*rec_);
 }
-bool NavMeshAgent::hasPath() const { return rec_ && rec_->hasTarget && rec_->surface; }
-bool NavMeshAgent::isPathPartial() const { return rec_ && rec_->hasTarget && rec_->partial; }
+bool NavMeshAgent::hasPath() const {
+    return rec_ && rec_->hasTarget && rec_->surface;
+}
+bool NavMeshAgent::isPathPartial() const {
+    return rec_ && rec_->hasTarget && rec_->partial;
+}
 float NavMeshAgent::remainingDistance() const {
     if (!rec_ || !world_) return 0;
     world_->backend().refreshPath(*rec_);
@@ -668,7 +697,9 @@ Vec3 NavMeshAgent::desiredVelocity() const {
     const dtCrowdAgent* ag = world_->backend().crowdAgent(*rec_);
     return ag ? tv(ag->dvel) : Vec3(0);
 }
-bool NavMeshAgent::isOnNavMesh() const { return rec_ && rec_->surface; }
+bool NavMeshAgent::isOnNavMesh() const {
+    return rec_ && rec_->surface;
+}
 bool NavMeshAgent::warp(const Vec3& p) {
     if (!rec_ || !world_) return false;
     return world_->backend().warp(*rec_, p);
@@ -678,7 +709,9 @@ Vec3 NavMeshAgent::nextPosition() const {
         if (const dtCrowdAgent* ag = world_->backend().crowdAgent(*rec_)) return tv(ag->npos);
     return transform().position() - Vec3(0, baseOffset_, 0);
 }
-NavMeshSurface* NavMeshAgent::surface() const { return rec_ && rec_->surface ? rec_->surface->surface : nullptr; }
+NavMeshSurface* NavMeshAgent::surface() const {
+    return rec_ && rec_->surface ? rec_->surface->surface : nullptr;
+}
 
 // NavMeshObstacle
 
@@ -692,6 +725,8 @@ void NavMeshObstacle::onDisable() {
 void NavMeshObstacle::changed() {
     if (rec_ && world_) world_->backend().obstacleChanged(*this);
 }
-bool NavMeshObstacle::carvingNow() const { return rec_ && rec_->placed; }
+bool NavMeshObstacle::carvingNow() const {
+    return rec_ && rec_->placed;
+}
 
 }  // namespace rs

@@ -37,7 +37,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
-FontAtlas::~FontAtlas() { releaseTexture(); }
+FontAtlas::~FontAtlas() {
+    releaseTexture();
+}
 
 void FontAtlas::releaseTexture() {
     if (tex_) glDeleteTextures(1, &tex_);
@@ -54,7 +56,8 @@ bool FontAtlas::load(const std::string& path, std::string* error) {
     int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
     info_.assign(sizeof(stbtt_fontinfo), 0);
     data_ = std::move(bytes);
-    if (offset < 0 || !stbtt_InitFont(reinterpret_cast<stbtt_fontinfo*>(info_.data()), data_.data(), offset)) {
+    if (offset < 0 ||
+        !stbtt_InitFont(reinterpret_cast<stbtt_fontinfo*>(info_.data()), data_.data(), offset)) {
         data_.clear();
         if (error) *error = path + ": not a TrueType font";
         return false;
@@ -89,12 +92,14 @@ float FontAtlas::lineGap(int pixels) const {
     if (!loaded()) return static_cast<float>(pixels);
     int a, d, g;
     stbtt_GetFontVMetrics(&infoOf(info_), &a, &d, &g);
-    return static_cast<float>(a - d + g) * stbtt_ScaleForPixelHeight(&infoOf(info_), static_cast<float>(pixels));
+    return static_cast<float>(a - d + g) *
+           stbtt_ScaleForPixelHeight(&infoOf(info_), static_cast<float>(pixels));
 }
 
 float FontAtlas::kerning(uint32_t a, uint32_t b, int pixels) const {
     if (!loaded()) return 0;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&infoOf(info_), static_cast<int>(a), static_cast<int>(b))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&infoOf(info_), static_cast<int>(a), static_cast<int>(b))) *
            stbtt_ScaleForPixelHeight(&infoOf(info_), static_cast<float>(pixels));
 }
 
@@ -125,8 +130,10 @@ const Glyph& FontAtlas::glyph(uint32_t cp, int pixels) {
             reset();
             return glyph(cp, pixels);
         }
-        stbtt_MakeCodepointBitmap(&info, &pixels_[static_cast<size_t>(penY_) * static_cast<size_t>(size_) + static_cast<size_t>(penX_)],
-                                  w, h, size_, scale, scale, static_cast<int>(cp));
+        stbtt_MakeCodepointBitmap(
+            &info,
+            &pixels_[static_cast<size_t>(penY_) * static_cast<size_t>(size_) + static_cast<size_t>(penX_)], w,
+            h, size_, scale, scale, static_cast<int>(cp));
         float s = static_cast<float>(size_);
         g.u0 = static_cast<float>(penX_) / s;
         g.v0 = static_cast<float>(penY_) / s;

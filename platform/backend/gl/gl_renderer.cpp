@@ -54,8 +54,8 @@ private:
     void drawFlat(const std::vector<FlatVertex>& v, GLuint tex, bool alphaOnly, const Mat4& m);
     // Appends a text's glyph quads in "font pixel" space (y up, origin at the anchor point of
     // a box of the given size) and returns them.
-    void layoutText(const std::string& text, float pixels, float lineSpacing, TextAnchor align, const PixelRect& box,
-                    bool wrap, const Color& c, std::vector<FlatVertex>& out);
+    void layoutText(const std::string& text, float pixels, float lineSpacing, TextAnchor align,
+                    const PixelRect& box, bool wrap, const Color& c, std::vector<FlatVertex>& out);
 
     Engine& engine_;
     bool es_;
@@ -72,7 +72,9 @@ private:
     std::vector<FlatVertex> scratch_;
 };
 
-GlRenderer::~GlRenderer() { freeAll(); }
+GlRenderer::~GlRenderer() {
+    freeAll();
+}
 
 void GlRenderer::releaseGpu() {
     freeAll();
@@ -135,7 +137,8 @@ bool GlRenderer::init(std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     std::string fontError;
     if (!font_.load(kFontPath, &fontError))
-        engine_.log().error("text: {} (install fonts-wqy-microhei); labels are drawn without glyphs", fontError);
+        engine_.log().error("text: {} (install fonts-wqy-microhei); labels are drawn without glyphs",
+                            fontError);
     return true;
 }
 
@@ -178,7 +181,8 @@ GpuMesh& GlRenderer::gpuMesh(const std::string& name) {
     glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STATIC_DRAW);
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
@@ -203,18 +207,21 @@ GLuint GlRenderer::texture(const std::string& sprite) {
     if (sprite == "font") return font_.texture();
     auto it = textures_.find(sprite);
     if (it != textures_.end()) return it->second;
-    std::string path = (std::filesystem::path(engine_.config().contentDir) / "sprites" / (sprite + ".png")).string();
+    std::string path =
+        (std::filesystem::path(engine_.config().contentDir) / "sprites" / (sprite + ".png")).string();
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!px) {
         if (missing_.insert(sprite).second)
-            engine_.log().error("sprite \"{}\": cannot read {} ({}); drawing plain colour", sprite, path, stbi_failure_reason());
+            engine_.log().error("sprite \"{}\": cannot read {} ({}); drawing plain colour", sprite, path,
+                                stbi_failure_reason());
         return textures_[sprite] = white_;
     }
     // Rows bottom first, so v = 0 is the picture's bottom edge like the rest of the engine.
     std::vector<unsigned char> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
-        std::copy_n(px + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4, static_cast<size_t>(w) * 4,
+        std::copy_n(px + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4,
+                    static_cast<size_t>(w) * 4,
                     flipped.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
     stbi_image_free(px);
     GLuint t = 0;
@@ -238,7 +245,8 @@ void GlRenderer::drawFlat(const std::vector<FlatVertex>& v, GLuint tex, bool alp
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindVertexArray(flatVao_);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(FlatVertex)), v.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(FlatVertex)), v.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
     glBindVertexArray(0);
 }
@@ -305,8 +313,10 @@ void GlRenderer::layoutText(const std::string& text, float pixels, float lineSpa
             if (g.width > 0) {
                 float x0 = x + g.xoff * k, y1 = baseline - g.yoff * k;
                 float x1 = x0 + g.width * k, y0 = y1 - g.height * k;
-                FlatVertex a{x0, y0, 0, g.u0, g.v1, c.r, c.g, c.b, c.a}, b{x1, y0, 0, g.u1, g.v1, c.r, c.g, c.b, c.a};
-                FlatVertex d{x1, y1, 0, g.u1, g.v0, c.r, c.g, c.b, c.a}, e{x0, y1, 0, g.u0, g.v0, c.r, c.g, c.b, c.a};
+                FlatVertex a{x0, y0, 0, g.u0, g.v1, c.r, c.g, c.b, c.a},
+                    b{x1, y0, 0, g.u1, g.v1, c.r, c.g, c.b, c.a};
+                FlatVertex d{x1, y1, 0, g.u1, g.v0, c.r, c.g, c.b, c.a},
+                    e{x0, y1, 0, g.u0, g.v0, c.r, c.g, c.b, c.a};
                 out.insert(out.end(), {a, b, d, a, d, e});
             }
             x += g.advance * k;
@@ -377,8 +387,11 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glUseProgram(sky_);
-            glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(vp)));
-            auto set3 = [&](const char* n, const Color& c) { glUniform3f(glGetUniformLocation(sky_, n), c.r, c.g, c.b); };
+            glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE,
+                               glm::value_ptr(glm::inverse(vp)));
+            auto set3 = [&](const char* n, const Color& c) {
+                glUniform3f(glGetUniformLocation(sky_, n), c.r, c.g, c.b);
+            };
             set3("uTop", list.sky.top);
             set3("uHorizon", list.sky.horizon);
             set3("uGround", list.sky.ground);
@@ -404,8 +417,10 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
         glUniform3f(glGetUniformLocation(lit_, "uEye"), pass.position.x, pass.position.y, pass.position.z);
         glUniform1i(glGetUniformLocation(lit_, "uPointCount"), static_cast<GLint>(pointPos.size()));
         if (!pointPos.empty()) {
-            glUniform4fv(glGetUniformLocation(lit_, "uPointPos"), static_cast<GLsizei>(pointPos.size()), glm::value_ptr(pointPos[0]));
-            glUniform3fv(glGetUniformLocation(lit_, "uPointColor"), static_cast<GLsizei>(pointColor.size()), glm::value_ptr(pointColor[0]));
+            glUniform4fv(glGetUniformLocation(lit_, "uPointPos"), static_cast<GLsizei>(pointPos.size()),
+                         glm::value_ptr(pointPos[0]));
+            glUniform3fv(glGetUniformLocation(lit_, "uPointColor"), static_cast<GLsizei>(pointColor.size()),
+                         glm::value_ptr(pointColor[0]));
         }
         glUniform1i(glGetUniformLocation(lit_, "uTex"), 0);
         // Opaque first, then blended meshes without depth writes.
@@ -426,10 +441,12 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
                 glBindTexture(GL_TEXTURE_2D, texture(b.texture));
                 GpuMesh& m = gpuMesh(b.mesh);
                 glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
+                glBufferData(GL_ARRAY_BUFFER,
+                             static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
                              b.instances.data(), GL_STREAM_DRAW);
                 glBindVertexArray(m.vao);
-                glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
+                glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(b.instances.size()));
                 glBindVertexArray(0);
             }
         }
@@ -437,11 +454,14 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         for (const WorldTriangles& g : pass.triangles) {
-            if (g.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            if (g.additive)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             scratch_.clear();
             for (const WorldVertex& v : g.vertices)
-                scratch_.push_back({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+                scratch_.push_back({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y, v.color.r,
+                                    v.color.g, v.color.b, v.color.a});
             drawFlat(scratch_, texture(g.texture), false, vp);
         }
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -524,7 +544,8 @@ bool GlRenderer::readFrame(int& width, int& height, std::vector<unsigned char>& 
     rgba.resize(rows.size());
     size_t stride = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::copy_n(rows.data() + static_cast<size_t>(height_ - 1 - y) * stride, stride, rgba.data() + static_cast<size_t>(y) * stride);
+        std::copy_n(rows.data() + static_cast<size_t>(height_ - 1 - y) * stride, stride,
+                    rgba.data() + static_cast<size_t>(y) * stride);
     return true;
 }
 

@@ -35,8 +35,10 @@ std::string describe(JNIEnv* env, jthrowable ex) {
     if (env->ExceptionCheck() || !text) return env->ExceptionClear(), "an exception";
     const char* chars = env->GetStringUTFChars(text, nullptr);
     std::string out = chars ? chars : "an exception";
-    if (chars) env->ReleaseStringUTFChars(text, chars);
-    else env->ExceptionClear();
+    if (chars)
+        env->ReleaseStringUTFChars(text, chars);
+    else
+        env->ExceptionClear();
     env->DeleteLocalRef(text);
     return out;
 }
@@ -156,8 +158,9 @@ jobject JNICALL nativeInvoke(JNIEnv* env, jobject self, jobject proxy, jobject m
             jobject boxed = env->CallStaticObjectMethod(t.integerClass, t.integerValueOf, hash);
             return failed(env, "proxy call: Integer.valueOf") ? nullptr : boxed;
         }
-        std::string text = fmt::format("{}@{:x} (native proxy)", target ? target->interfaceName() : "released",
-                                       static_cast<uint32_t>(hash));
+        std::string text =
+            fmt::format("{}@{:x} (native proxy)", target ? target->interfaceName() : "released",
+                        static_cast<uint32_t>(hash));
         jstring s = env->NewStringUTF(text.c_str());
         return failed(env, "proxy call: toString") ? nullptr : s;
     }
@@ -226,22 +229,25 @@ public:
 
     bool isAndroid() const override { return true; }
 
-    bool callStaticVoid(const std::string& className, const std::string& method, const JavaArgs& args) override {
+    bool callStaticVoid(const std::string& className, const std::string& method,
+                        const JavaArgs& args) override {
         bool done = false;
-        call(className, method, args, "V", [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v, const std::string& what) {
-            env->CallStaticVoidMethodA(c, m, v);
-            done = !failed(env, what);
-        });
+        call(className, method, args, "V",
+             [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v, const std::string& what) {
+                 env->CallStaticVoidMethodA(c, m, v);
+                 done = !failed(env, what);
+             });
         return done;
     }
 
     std::optional<int> callStaticInt(const std::string& className, const std::string& method,
                                      const JavaArgs& args) override {
         std::optional<int> out;
-        call(className, method, args, "I", [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v, const std::string& what) {
-            jint r = env->CallStaticIntMethodA(c, m, v);
-            if (!failed(env, what)) out = r;
-        });
+        call(className, method, args, "I",
+             [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v, const std::string& what) {
+                 jint r = env->CallStaticIntMethodA(c, m, v);
+                 if (!failed(env, what)) out = r;
+             });
         return out;
     }
 
@@ -311,8 +317,8 @@ private:
     // Opens the class (fresh each call), makes the signature from the arguments and the result
     // type, converts the arguments and hands over to `invoke` inside one local frame.
     template <class F>
-    void call(const std::string& className, const std::string& method, const JavaArgs& args, const char* result,
-              F&& invoke) {
+    void call(const std::string& className, const std::string& method, const JavaArgs& args,
+              const char* result, F&& invoke) {
         proxies().sweep();
         JNIEnv* env = mainEnv();
         if (!env) return;
@@ -366,11 +372,13 @@ bool bindNatives(JNIEnv* env, jclass helper, std::string* error) {
     };
     static const JNINativeMethod kMethods[] = {
         {const_cast<char*>("invoke"),
-         const_cast<char*>("(Ljava/lang/Object;Ljava/lang/reflect/Method;[Ljava/lang/Object;)Ljava/lang/Object;"),
+         const_cast<char*>(
+             "(Ljava/lang/Object;Ljava/lang/reflect/Method;[Ljava/lang/Object;)Ljava/lang/Object;"),
          reinterpret_cast<void*>(&nativeInvoke)},
         {const_cast<char*>("release"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(&nativeRelease)},
     };
-    if (env->RegisterNatives(helper, kMethods, 2) != 0 || env->ExceptionCheck()) return fail("RegisterNatives");
+    if (env->RegisterNatives(helper, kMethods, 2) != 0 || env->ExceptionCheck())
+        return fail("RegisterNatives");
     ProxyTable& t = proxies();
     if (t.bound) return true;
     auto global = [&](const char* name) -> jclass {

@@ -28,6 +28,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioDevice> makeNullAudioDevice() { return std::make_unique<NullAudioDevice>(); }
+std::unique_ptr<AudioDevice> makeNullAudioDevice() {
+    return std::make_unique<NullAudioDevice>();
+}
 
 }  // namespace rs

@@ -10,13 +10,16 @@ public:
     std::optional<int> callStaticInt(const std::string&, const std::string&, const JavaArgs&) override {
         return std::nullopt;
     }
-    std::optional<std::string> callStaticString(const std::string&, const std::string&, const JavaArgs&) override {
+    std::optional<std::string> callStaticString(const std::string&, const std::string&,
+                                                const JavaArgs&) override {
         return std::nullopt;
     }
     JavaObjectPtr createProxy(std::shared_ptr<JavaProxy>) override { return nullptr; }
 };
 }  // namespace
 
-std::unique_ptr<JavaBridge> makeNullJavaBridge() { return std::make_unique<NullJavaBridge>(); }
+std::unique_ptr<JavaBridge> makeNullJavaBridge() {
+    return std::make_unique<NullJavaBridge>();
+}
 
 }  // namespace rs

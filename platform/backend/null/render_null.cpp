@@ -14,6 +14,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> makeNullRenderBackend() { return std::make_unique<NullRenderBackend>(); }
+std::unique_ptr<RenderBackend> makeNullRenderBackend() {
+    return std::make_unique<NullRenderBackend>();
+}
 
 }  // namespace rs

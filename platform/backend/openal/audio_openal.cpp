@@ -39,8 +39,8 @@ public:
         alGenBuffers(1, &b);
         if (alGetError() != AL_NO_ERROR) return 0;
         const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(b, format, clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)),
-                     clip.sampleRate());
+        alBufferData(b, format, clip.samples().data(),
+                     static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &b);
             return 0;
@@ -71,8 +71,10 @@ public:
         if (!s) return;
         ALint state = 0;
         alGetSourcei(s, AL_SOURCE_STATE, &state);
-        if (paused && state == AL_PLAYING) alSourcePause(s);
-        else if (!paused && state == AL_PAUSED) alSourcePlay(s);
+        if (paused && state == AL_PLAYING)
+            alSourcePause(s);
+        else if (!paused && state == AL_PAUSED)
+            alSourcePlay(s);
     }
 
     void stopVoice(uint32_t voice) override {
@@ -176,6 +178,8 @@ const AudioDeviceRegistrar kOpenAL("openal", &makeOpenAL);
 }  // namespace
 
 // For tests of this backend: the device itself, without the module's fallback.
-std::unique_ptr<AudioDevice> makeOpenALAudioDevice(std::string* why) { return makeOpenAL(why); }
+std::unique_ptr<AudioDevice> makeOpenALAudioDevice(std::string* why) {
+    return makeOpenAL(why);
+}
 
 }  // namespace rs

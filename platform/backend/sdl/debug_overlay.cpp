@@ -23,25 +23,28 @@ std::string clip(std::string s, size_t n) {
 
 }  // namespace
 
-void DebugOverlay::frameTime(float s) { average_ = average_ == 0 ? s : average_ * 0.9f + s * 0.1f; }
+void DebugOverlay::frameTime(float s) {
+    average_ = average_ == 0 ? s : average_ * 0.9f + s * 0.1f;
+}
 
 std::vector<std::string> DebugOverlay::lines(Engine& engine) {
     std::vector<std::string> out;
     float ms = average_ * 1000;
-    out.push_back(fmt::format("frame {:.2f} ms ({:.0f} fps)   time scale {:.2f}", ms, ms > 0 ? 1000 / ms : 0.0f,
-                              engine.time().timeScale()));
+    out.push_back(fmt::format("frame {:.2f} ms ({:.0f} fps)   time scale {:.2f}", ms,
+                              ms > 0 ? 1000 / ms : 0.0f, engine.time().timeScale()));
     std::vector<Entity*> all;
     engine.forEachEntity([&](Entity& e) { all.push_back(&e); });
     std::string draws;
     if (RenderSystem* rs = renderSystem(engine))
         draws = fmt::format("   draw calls {}   instances {}", rs->stats().drawCalls, rs->stats().instances);
-    out.push_back(fmt::format("scene {}   entities {}{}", engine.scenes().activeName(), engine.entityCount(), draws));
+    out.push_back(
+        fmt::format("scene {}   entities {}{}", engine.scenes().activeName(), engine.entityCount(), draws));
     if (all.empty()) return out;
     int n = static_cast<int>(all.size());
     selected_ = ((selected_ % n) + n) % n;
     Entity& e = *all[static_cast<size_t>(selected_)];
-    out.push_back(fmt::format("[{}/{}] {}  tag {}  layer {}{}   (PgUp/PgDn)", selected_ + 1, n, e.path(), e.tag(), e.layer(),
-                              e.activeInHierarchy() ? "" : "  inactive"));
+    out.push_back(fmt::format("[{}/{}] {}  tag {}  layer {}{}   (PgUp/PgDn)", selected_ + 1, n, e.path(),
+                              e.tag(), e.layer(), e.activeInHierarchy() ? "" : "  inactive"));
     Vec3 p = e.transform().position();
     out.push_back(fmt::format("  position ({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z));
     OverlayWriter writer;

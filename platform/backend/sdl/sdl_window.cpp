@@ -21,8 +21,10 @@ public:
     void share(const std::string& subject, const std::string& text) override {
         remember(subject, text);
         std::string all = subject.empty() ? text : subject + "\n" + text;
-        if (SDL_SetClipboardText(all.c_str()) == 0) log_.info("share: copied \"{}\" to the clipboard", subject);
-        else log_.error("share: cannot use the clipboard ({})", SDL_GetError());
+        if (SDL_SetClipboardText(all.c_str()) == 0)
+            log_.info("share: copied \"{}\" to the clipboard", subject);
+        else
+            log_.error("share: cannot use the clipboard ({})", SDL_GetError());
     }
 };
 
@@ -131,10 +133,14 @@ bool SdlWindow::pumpEvents(Engine& engine) {
     bool open = true;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-                else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                    open = false;
+                else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                         ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
                 break;
             case SDL_KEYDOWN:
@@ -143,28 +149,41 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                 bool down = ev.type == SDL_KEYDOWN;
                 SDL_Keycode k = ev.key.keysym.sym;
                 if (down && k == SDLK_F3) overlay_.toggle();
-                if (down && overlay_.visible() && (k == SDLK_PAGEUP || k == SDLK_PAGEDOWN)) overlay_.select(k == SDLK_PAGEUP ? -1 : 1);
+                if (down && overlay_.visible() && (k == SDLK_PAGEUP || k == SDLK_PAGEDOWN))
+                    overlay_.select(k == SDLK_PAGEUP ? -1 : 1);
                 Key key = keyFromSdl(k);
                 if (key == Key::None) break;
-                if (down) in.pressKey(key);
-                else in.releaseKey(key);
+                if (down)
+                    in.pressKey(key);
+                else
+                    in.releaseKey(key);
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                if (locked_) in.moveMouseBy({static_cast<float>(ev.motion.xrel) * scaleX_, -static_cast<float>(ev.motion.yrel) * scaleY_});
-                else in.moveMouseTo(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                if (locked_)
+                    in.moveMouseBy({static_cast<float>(ev.motion.xrel) * scaleX_,
+                                    -static_cast<float>(ev.motion.yrel) * scaleY_});
+                else
+                    in.moveMouseTo(
+                        toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                if (!locked_) in.moveMouseTo(toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-                int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1
-                      : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : ev.button.button + 0;
+                if (!locked_)
+                    in.moveMouseTo(
+                        toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                int b = ev.button.button == SDL_BUTTON_LEFT     ? 0
+                        : ev.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                : ev.button.button + 0;
                 if (b > 6) break;
                 Key key = static_cast<Key>(static_cast<int>(Key::Mouse0) + b);
-                if (ev.type == SDL_MOUSEBUTTONDOWN) in.pressKey(key);
-                else in.releaseKey(key);
+                if (ev.type == SDL_MOUSEBUTTONDOWN)
+                    in.pressKey(key);
+                else
+                    in.releaseKey(key);
                 break;
             }
             case SDL_MOUSEWHEEL:
@@ -174,18 +193,23 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                Vec2 p(ev.tfinger.x * static_cast<float>(width_), (1 - ev.tfinger.y) * static_cast<float>(height_));
+                Vec2 p(ev.tfinger.x * static_cast<float>(width_),
+                       (1 - ev.tfinger.y) * static_cast<float>(height_));
                 int slot = fingerSlot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
                 if (slot < 0) break;
-                if (ev.type == SDL_FINGERDOWN) in.touchDown(slot, p);
-                else if (ev.type == SDL_FINGERMOTION) in.touchMove(slot, p);
+                if (ev.type == SDL_FINGERDOWN)
+                    in.touchDown(slot, p);
+                else if (ev.type == SDL_FINGERMOTION)
+                    in.touchMove(slot, p);
                 else {
                     in.touchUp(slot, p);
                     fingers_.erase(ev.tfinger.fingerId);
                 }
                 break;
             }
-            case SDL_CONTROLLERDEVICEADDED: openController(ev.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                openController(ev.cdevice.which);
+                break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 if (auto it = pads_.find(ev.cdevice.which); it != pads_.end()) {
                     engine.log().info("controller {} disconnected", it->second.second);
@@ -197,7 +221,9 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_CONTROLLERAXISMOTION:
                 if (auto it = pads_.find(ev.caxis.which); it != pads_.end()) {
                     int axis = padAxis(ev.caxis.axis);
-                    if (axis >= 0) in.setJoystickAxis(it->second.second, axis, static_cast<float>(ev.caxis.value) / 32767.0f);
+                    if (axis >= 0)
+                        in.setJoystickAxis(it->second.second, axis,
+                                           static_cast<float>(ev.caxis.value) / 32767.0f);
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
@@ -206,11 +232,14 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                     int b = padButton(ev.cbutton.button);
                     if (b < 0) break;
                     Key key = joystickButton(it->second.second, b);
-                    if (ev.type == SDL_CONTROLLERBUTTONDOWN) in.pressKey(key);
-                    else in.releaseKey(key);
+                    if (ev.type == SDL_CONTROLLERBUTTONDOWN)
+                        in.pressKey(key);
+                    else
+                        in.releaseKey(key);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;
@@ -218,7 +247,9 @@ bool SdlWindow::pumpEvents(Engine& engine) {
 
 void SdlWindow::present(Engine& engine) {
     Uint64 now = SDL_GetPerformanceCounter();
-    if (lastPresent_) overlay_.frameTime(static_cast<float>(now - lastPresent_) / static_cast<float>(SDL_GetPerformanceFrequency()));
+    if (lastPresent_)
+        overlay_.frameTime(static_cast<float>(now - lastPresent_) /
+                           static_cast<float>(SDL_GetPerformanceFrequency()));
     lastPresent_ = now;
     RenderSystem* rs = renderSystem(engine);
     if (!rs) return;
@@ -275,8 +306,8 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
-        w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!w) {
             why = SDL_GetError();
             continue;
@@ -297,7 +328,8 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
     auto win = std::make_unique<SdlWindow>(engine, w, gl);
     win->updateSize();
     engine.setShareSheet(std::make_unique<ClipboardShareSheet>(engine.log()));
-    engine.log().info("window: {}x{} pixels ({} video)", engine.screenWidth(), engine.screenHeight(), SDL_GetCurrentVideoDriver());
+    engine.log().info("window: {}x{} pixels ({} video)", engine.screenWidth(), engine.screenHeight(),
+                      SDL_GetCurrentVideoDriver());
     return win;
 }
 

@@ -52,7 +52,8 @@ TEST(FpsSmoothing, AngularSmoothingTakesTheShortWayRound) {
 }
 
 TEST(FpsSmoothing, NormalizeAngleLandsInTheHalfOpenRange) {
-    const float cases[][2] = {{0, 0}, {180, 180}, {-180, 180}, {190, -170}, {540, 180}, {-721, -1}, {359.5f, -0.5f}};
+    const float cases[][2] = {{0, 0},     {180, 180}, {-180, 180},    {190, -170},
+                              {540, 180}, {-721, -1}, {359.5f, -0.5f}};
     for (const auto& c : cases) EXPECT_NEAR(Controller::NormalizeAngle(c[0]), c[1], 1e-4) << c[0];
 }
 
@@ -108,7 +109,8 @@ TEST_F(FpsRig, TurnDecaysToNothingOnceTheFingerStops) {
     look->TouchDist = {10, 0};
     te.seconds(0.2);
     EXPECT_GT(yaw(), 1.0f);
-    EXPECT_NEAR(e.find("Body")->transform().eulerAngles().y, yaw(), 1e-3) << "the body follows the arms' heading";
+    EXPECT_NEAR(e.find("Body")->transform().eulerAngles().y, yaw(), 1e-3)
+        << "the body follows the arms' heading";
     look->TouchDist = {0, 0};
     te.seconds(0.3);  // six smoothing times
     EXPECT_LT(std::fabs(c->_rotationX.current()), 0.05f);

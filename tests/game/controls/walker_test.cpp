@@ -23,7 +23,8 @@ void addWalkerButtons(rs::Engine& e) {
 struct Walker : ::testing::Test {
     rstest::TestEngine te;
     game::FPSWalkerEnhanced* walker = nullptr;
-    void load(const std::string& extraEntities = "", const rs::Vec3& start = {0, 1.1f, 0}, rs::Json fields = {}) {
+    void load(const std::string& extraEntities = "", const rs::Vec3& start = {0, 1.1f, 0},
+              rs::Json fields = {}) {
         addWalkerButtons(te.engine());
         rs::Json w = {{"type", "FPSWalkerEnhanced"}};
         for (auto& [k, v] : fields.items()) w[k] = v;
@@ -80,8 +81,10 @@ TEST_F(Walker, OnlyFallsLongerThanTheThresholdAreReported) {
         load("", {0, 1.0f + drop, 0});
         te.seconds(3);
         EXPECT_TRUE(walker->grounded);
-        if (drop > 10) EXPECT_NEAR(loggedFall(), drop, 0.1f);
-        else EXPECT_LT(loggedFall(), 0) << "a 9-unit fall is below the threshold";
+        if (drop > 10)
+            EXPECT_NEAR(loggedFall(), drop, 0.1f);
+        else
+            EXPECT_LT(loggedFall(), 0) << "a 9-unit fall is below the threshold";
     }
 }
 

@@ -114,7 +114,8 @@ TEST_F(Automatic, TwoSightsLogOnceSetBothAimsAndEndOnTheLastSight) {
             {"scope2RenderMesh", "Gun/Scope2Lens"},
             {"scope2SpriteRenderer", "Gun/Scope2Reticle#SpriteRenderer"}}}});
     size_t lines = 0;
-    for (const auto& l : rig.e.log().lines()) lines += l.text.find("Only use one scope attachment") == 0 ? 1 : 0;
+    for (const auto& l : rig.e.log().lines())
+        lines += l.text.find("Only use one scope attachment") == 0 ? 1 : 0;
     EXPECT_EQ(lines, 1u) << testing::PrintToString(rig.e.log().lines().size());
     rig.e.input().pressKey(rs::Key::Mouse1);  // "Fire2"
     rig.te.seconds(2);
@@ -136,7 +137,8 @@ TEST_F(Automatic, TwoSightsLogOnceSetBothAimsAndEndOnTheLastSight) {
 }
 
 TEST_F(Automatic, TimeScaleZeroFreezesTheIntervalTheSwayAndTheRoutines) {
-    load({{"fireRate", 2}, {"ammo", 1}, {"autoReload", true}, {"autoReloadDelay", 0.2}, {"weaponSway", true}});
+    load(
+        {{"fireRate", 2}, {"ammo", 1}, {"autoReload", true}, {"autoReloadDelay", 0.2}, {"weaponSway", true}});
     rig.te.frames(60);
     EXPECT_EQ(shotsWhileHeld(0.05), 1);
     rig.tapKey(rs::Key::Alpha5);
@@ -269,7 +271,8 @@ TEST(PumpShotgun, RandomSpreadTurnsEachSpawnPointWithinItsRange) {
 
 TEST(GrenadeLauncher, HoldingTheButtonFiresOnceAndTheReloadIsAutomatic) {
     gunrig::Rig rig;
-    game::GunScriptBase* gun = rig.load("GrenadeLauncherScriptTAMO", {{"ammo", 1}, {"SoundClips", {{"reloadSound", "reload_shell"}}}});
+    game::GunScriptBase* gun = rig.load("GrenadeLauncherScriptTAMO",
+                                        {{"ammo", 1}, {"SoundClips", {{"reloadSound", "reload_shell"}}}});
     rig.e.input().pressKey(rs::Key::Mouse0);
     rig.te.seconds(0.6);  // autoReloadDelay 0.5
     EXPECT_TRUE(rig.anim().isInState("Reload"));
@@ -293,9 +296,9 @@ TEST(RocketLauncher, TheLoadedRocketHidesWhenItFiresAndComesBack) {
 TEST(BoltActionSniper, ASilencedBoltActionSoundsSilencedButStillFlashes) {
     gunrig::Rig rig;
     rig.load("BoltActionSniperScriptTAMO", {{"fireRate", 1},
-                                             {"silencer", true},
-                                             {"enableMuzzleFlash", true},
-                                             {"SoundClips", {{"silencerShootSound", "shot_silenced"}}}});
+                                            {"silencer", true},
+                                            {"enableMuzzleFlash", true},
+                                            {"SoundClips", {{"silencerShootSound", "shot_silenced"}}}});
     rig.te.seconds(1.1);
     rig.e.input().pressKey(rs::Key::Mouse0);
     rig.te.frames(2);
@@ -307,8 +310,9 @@ TEST(BoltActionSniper, ASilencedBoltActionSoundsSilencedButStillFlashes) {
 TEST(Sniper, TheLensFadesInWhileAimingAndZoomsToAimFov) {
     gunrig::Rig rig;
     rig.content.write("assets/test_lens.json", R"({"type": "Material", "colors": {"_Color": [1, 1, 1, 1]}})");
-    rig.load("SniperScriptTAMO",
-             {{"scopeRenderMaterial", "asset:test_lens"}, {"fadeColor", {0, 0, 0, 1}}, {"defaultColor", {1, 1, 1, 1}}});
+    rig.load("SniperScriptTAMO", {{"scopeRenderMaterial", "asset:test_lens"},
+                                  {"fadeColor", {0, 0, 0, 1}},
+                                  {"defaultColor", {1, 1, 1, 1}}});
     auto* lens = static_cast<game::SniperScriptTAMO*>(rig.gun())->scopeRenderMaterial.get();
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens->color(), (rs::Color{0, 0, 0, 1}));

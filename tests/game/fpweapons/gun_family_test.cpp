@@ -12,15 +12,17 @@ enum class Trigger { HoldButton, TapButton, HoldMouse };
 struct GunCase {
     const char* type;
     Trigger trigger;
-    int pellets;           // bullet spawn points on the rig
-    const char* spawned;   // what a shot puts in the scene
-    int perShot;           // copies of it per shot
-    bool flies;            // the gun gives it the bullet speed
-    bool casingAtOnce;     // a casing the same frame
+    int pellets;              // bullet spawn points on the rig
+    const char* spawned;      // what a shot puts in the scene
+    int perShot;              // copies of it per shot
+    bool flies;               // the gun gives it the bullet speed
+    bool casingAtOnce;        // a casing the same frame
     const char* reloadState;  // the state an emptied magazine reloads with (auto reload on)
 };
 
-std::ostream& operator<<(std::ostream& o, const GunCase& c) { return o << c.type; }
+std::ostream& operator<<(std::ostream& o, const GunCase& c) {
+    return o << c.type;
+}
 
 const GunCase kGuns[] = {
     {"AutomaticGunScriptTAMO", Trigger::HoldButton, 1, "Bullet", 1, true, true, "Reload Out Of Ammo"},
@@ -32,7 +34,9 @@ const GunCase kGuns[] = {
     {"RocketLauncherScriptTAMO", Trigger::HoldMouse, 1, "Projectile", 1, false, false, "Reload"},
 };
 
-bool launcher(const GunCase& c) { return std::string(c.spawned) == "Projectile"; }
+bool launcher(const GunCase& c) {
+    return std::string(c.spawned) == "Projectile";
+}
 
 rs::Json fieldsFor(const GunCase& c) {
     rs::Json f = {{"Spawnpoints", {{"casingDelayTimer", 0.3}}}};
@@ -44,9 +48,15 @@ rs::Json fieldsFor(const GunCase& c) {
 
 void pull(gunrig::Rig& rig, const GunCase& c) {
     switch (c.trigger) {
-        case Trigger::HoldButton: rig.button().Pressed = true; break;
-        case Trigger::TapButton: rig.button().Clicked = true; break;
-        case Trigger::HoldMouse: rig.e.input().pressKey(rs::Key::Mouse0); break;
+        case Trigger::HoldButton:
+            rig.button().Pressed = true;
+            break;
+        case Trigger::TapButton:
+            rig.button().Clicked = true;
+            break;
+        case Trigger::HoldMouse:
+            rig.e.input().pressKey(rs::Key::Mouse0);
+            break;
     }
 }
 
@@ -79,7 +89,8 @@ TEST_P(GunFamily, OneShotSpawnsItsProjectilesAndCostsOneRound) {
         EXPECT_NEAR(speed, c.flies ? 400.0f : 0.0f, 1.0f) << "launch speed";
     });
     rig.te.seconds(0.4);
-    EXPECT_EQ(rig.count("Casing"), launcher(c) ? 0 : 1) << "delayed casings come out with the bolt or the pump";
+    EXPECT_EQ(rig.count("Casing"), launcher(c) ? 0 : 1)
+        << "delayed casings come out with the bolt or the pump";
 }
 
 TEST(GunTriggers, TheOnScreenButtonAlsoPullsAMouseTrigger) {
@@ -113,7 +124,8 @@ TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
     rig.te.frames(1);
     EXPECT_EQ(gun->currentAmmo, 0);
     EXPECT_TRUE(gun->outOfAmmo);
-    EXPECT_EQ(rig.text("Weapon"), launcher(c) ? "TEST GUN" : "OUT OF AMMO") << "the launchers keep their name";
+    EXPECT_EQ(rig.text("Weapon"), launcher(c) ? "TEST GUN" : "OUT OF AMMO")
+        << "the launchers keep their name";
     pull(rig, c);
     rig.te.frames(3);
     letGo(rig, c);
@@ -138,10 +150,12 @@ INSTANTIATE_TEST_SUITE_P(EachGun, GunFamily, ::testing::ValuesIn(kGuns),
 // The reload key, per gun: which state it plays with rounds left and which sound goes with it.
 struct ReloadKeyCase {
     const char* type;
-    const char* state;   // null: the gun has no reload key
+    const char* state;  // null: the gun has no reload key
     bool playsSound;
 };
-std::ostream& operator<<(std::ostream& o, const ReloadKeyCase& c) { return o << c.type; }
+std::ostream& operator<<(std::ostream& o, const ReloadKeyCase& c) {
+    return o << c.type;
+}
 
 struct ReloadKey : ::testing::TestWithParam<ReloadKeyCase> {
     gunrig::Rig rig;
@@ -149,8 +163,9 @@ struct ReloadKey : ::testing::TestWithParam<ReloadKeyCase> {
 
 TEST_P(ReloadKey, RWithAFullMagazineStillReloads) {
     const ReloadKeyCase& c = GetParam();
-    game::GunScriptBase* gun =
-        rig.load(c.type, {{"SoundClips", {{"reloadSoundAmmoLeft", "reload_ammo_left"}, {"reloadSound", "reload_shell"}}}});
+    game::GunScriptBase* gun = rig.load(
+        c.type,
+        {{"SoundClips", {{"reloadSoundAmmoLeft", "reload_ammo_left"}, {"reloadSound", "reload_shell"}}}});
     rig.te.frames(2);
     rig.tapKey(rs::Key::R);
     rig.te.frames(1);
@@ -165,16 +180,15 @@ TEST_P(ReloadKey, RWithAFullMagazineStillReloads) {
     EXPECT_EQ(gun->currentAmmo, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachGun, ReloadKey,
-    ::testing::Values(ReloadKeyCase{"AutomaticGunScriptTAMO", "Reload Ammo Left", true},
-                      ReloadKeyCase{"HandgunScriptTAMO", "Reload Ammo Left", true},
-                      ReloadKeyCase{"PumpShotgunScriptTAMO", "Reload Open", false},
-                      ReloadKeyCase{"SniperScriptTAMO", "Reload Ammo Left", true},
-                      ReloadKeyCase{"BoltActionSniperScriptTAMO", "Reload Open", false},
-                      ReloadKeyCase{"GrenadeLauncherScriptTAMO", nullptr, false},
-                      ReloadKeyCase{"RocketLauncherScriptTAMO", nullptr, false}),
-    [](const auto& info) { return std::string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(EachGun, ReloadKey,
+                         ::testing::Values(ReloadKeyCase{"AutomaticGunScriptTAMO", "Reload Ammo Left", true},
+                                           ReloadKeyCase{"HandgunScriptTAMO", "Reload Ammo Left", true},
+                                           ReloadKeyCase{"PumpShotgunScriptTAMO", "Reload Open", false},
+                                           ReloadKeyCase{"SniperScriptTAMO", "Reload Ammo Left", true},
+                                           ReloadKeyCase{"BoltActionSniperScriptTAMO", "Reload Open", false},
+                                           ReloadKeyCase{"GrenadeLauncherScriptTAMO", nullptr, false},
+                                           ReloadKeyCase{"RocketLauncherScriptTAMO", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.type); });
 
 // Each gun's type table takes only its own vocabulary.
 TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {
@@ -183,13 +197,28 @@ TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {
         std::vector<const char*> has, lacks;
     };
     const Row rows[] = {
-        {"AutomaticGunScriptTAMO", {"fireRate", "scope1", "scope4", "silencer", "bulletInMagRenderer", "enableMuzzleflash", "muzzleflashLight"}, {"isShooting", "enableMuzzleFlash"}},
-        {"HandgunScriptTAMO", {"scope2", "scope3", "sliderBackTimer", "hasStartedSliderBack"}, {"scope1", "scope4", "fireRate", "lastFired"}},
-        {"PumpShotgunScriptTAMO", {"isShooting", "enableMuzzleFlash", "muzzleFlashLight", "fireRate"}, {"silencer", "bulletInMagRenderer", "showBulletInMagDelay"}},
-        {"SniperScriptTAMO", {"aimFOV", "scopeRenderMaterial", "fadeColor", "defaultColor", "bulletInMagRenderer"}, {"scope1", "ironSights", "isShooting"}},
-        {"BoltActionSniperScriptTAMO", {"aimFOV", "isShooting", "silencer"}, {"bulletInMagRenderer", "ironSights"}},
-        {"GrenadeLauncherScriptTAMO", {"scope1", "ironSights", "ammo"}, {"storedWeaponName", "silencer", "fireRate", "autoReload", "bulletForce"}},
-        {"RocketLauncherScriptTAMO", {"aimFov", "projectileRenderer", "showProjectileDelay"}, {"scope1", "ironSights", "WeaponAttachmentRenderers", "autoReload"}},
+        {"AutomaticGunScriptTAMO",
+         {"fireRate", "scope1", "scope4", "silencer", "bulletInMagRenderer", "enableMuzzleflash",
+          "muzzleflashLight"},
+         {"isShooting", "enableMuzzleFlash"}},
+        {"HandgunScriptTAMO",
+         {"scope2", "scope3", "sliderBackTimer", "hasStartedSliderBack"},
+         {"scope1", "scope4", "fireRate", "lastFired"}},
+        {"PumpShotgunScriptTAMO",
+         {"isShooting", "enableMuzzleFlash", "muzzleFlashLight", "fireRate"},
+         {"silencer", "bulletInMagRenderer", "showBulletInMagDelay"}},
+        {"SniperScriptTAMO",
+         {"aimFOV", "scopeRenderMaterial", "fadeColor", "defaultColor", "bulletInMagRenderer"},
+         {"scope1", "ironSights", "isShooting"}},
+        {"BoltActionSniperScriptTAMO",
+         {"aimFOV", "isShooting", "silencer"},
+         {"bulletInMagRenderer", "ironSights"}},
+        {"GrenadeLauncherScriptTAMO",
+         {"scope1", "ironSights", "ammo"},
+         {"storedWeaponName", "silencer", "fireRate", "autoReload", "bulletForce"}},
+        {"RocketLauncherScriptTAMO",
+         {"aimFov", "projectileRenderer", "showProjectileDelay"},
+         {"scope1", "ironSights", "WeaponAttachmentRenderers", "autoReload"}},
     };
     for (const Row& r : rows) {
         const rs::TypeInfo* t = rs::TypeRegistry::get().find(r.type);

@@ -16,30 +16,29 @@
 namespace gunrig {
 
 // The scene of one gun of the given type with extra fields merged into its component.
-inline std::string scene(const std::string& type, const rs::Json& fields = rs::Json::object(), int pellets = 1) {
+inline std::string scene(const std::string& type, const rs::Json& fields = rs::Json::object(),
+                         int pellets = 1) {
     using rs::Json;
     auto one = [](Json component) { return Json::array({std::move(component)}); };
     auto node = [](const char* name, Json components = Json::array()) {
         return Json{{"name", name}, {"components", std::move(components)}};
     };
-    auto silentParticles = Json{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
-                                {"startLifetime", 1000}, {"maxParticles", 100000}};
+    auto silentParticles = Json{{"type", "ParticleSystem"},
+                                {"playOnAwake", false},
+                                {"rateOverTime", 0},
+                                {"startLifetime", 1000},
+                                {"maxParticles", 100000}};
     Json model = node("Model");
     model["children"] = Json::array({node("Slide")});
     Json casing = node("CasingSpawn");
     casing["position"] = Json::array({0.1, 0, 0});
-    Json children = Json::array({model,
-                                 node("Main", one({{"type", "AudioSource"}, {"playOnAwake", false}})),
+    Json children = Json::array({model, node("Main", one({{"type", "AudioSource"}, {"playOnAwake", false}})),
                                  node("Shoot", one({{"type", "AudioSource"}, {"playOnAwake", false}})),
-                                 node("Muzzle", one(silentParticles)),
-                                 node("Sparks", one(silentParticles)),
-                                 node("Flash", one({{"type", "Light"}})),
-                                 casing,
-                                 node("GrenadeSpawn"),
+                                 node("Muzzle", one(silentParticles)), node("Sparks", one(silentParticles)),
+                                 node("Flash", one({{"type", "Light"}})), casing, node("GrenadeSpawn"),
                                  node("Silencer", one({{"type", "MeshRenderer"}})),
                                  node("IronSights", one({{"type", "MeshRenderer"}})),
-                                 node("Scope2", one({{"type", "MeshRenderer"}})),
-                                 node("Scope2Lens"),
+                                 node("Scope2", one({{"type", "MeshRenderer"}})), node("Scope2Lens"),
                                  node("Scope2Reticle", one({{"type", "SpriteRenderer"}})),
                                  node("Rocket", one({{"type", "MeshRenderer"}}))});
     rs::Json bulletPoints = rs::Json::array();
@@ -81,8 +80,10 @@ inline std::string scene(const std::string& type, const rs::Json& fields = rs::J
                       {"aimSound", "aim"}}},
                     {"shootbtn", "HUD/Fire#ShootButton"}};
     for (auto& [k, v] : fields.items()) {
-        if (v.is_object() && gun.contains(k)) gun[k].update(v);
-        else gun[k] = v;
+        if (v.is_object() && gun.contains(k))
+            gun[k].update(v);
+        else
+            gun[k] = v;
     }
     Json text = one({{"type", "Text"}});
     Json hud = node("HUD");
@@ -91,7 +92,8 @@ inline std::string scene(const std::string& type, const rs::Json& fields = rs::J
     Json gunEntity = node("Gun", Json::array({Json{{"type", "Animator"}, {"controller", "gun"}}, gun}));
     gunEntity["position"] = Json::array({0.2, -0.2, 0.4});
     gunEntity["children"] = children;
-    Json s = {{"entities", Json::array({node("Cam", one({{"type", "Camera"}, {"fieldOfView", 40}})), hud, gunEntity})}};
+    Json s = {{"entities",
+               Json::array({node("Cam", one({{"type", "Camera"}, {"fieldOfView", 40}})), hud, gunEntity})}};
     return s.dump();
 }
 
@@ -103,16 +105,19 @@ struct Rig {
 
     Rig() : te(options(content)), e(te.engine()) {}
     static rstest::TestEngineOptions options(const rstest::TempContent& c) {
-        c.templ("test/bullet", R"({"name": "Bullet", "components": [{"type": "Rigidbody", "useGravity": false}]})");
+        c.templ("test/bullet",
+                R"({"name": "Bullet", "components": [{"type": "Rigidbody", "useGravity": false}]})");
         c.templ("test/casing", R"({"name": "Casing"})");
         c.templ("test/grenade", R"({"name": "Grenade"})");
-        c.templ("test/projectile", R"({"name": "Projectile", "components": [{"type": "Rigidbody", "useGravity": false}]})");
+        c.templ("test/projectile",
+                R"({"name": "Projectile", "components": [{"type": "Rigidbody", "useGravity": false}]})");
         rstest::TestEngineOptions o;
         o.contentDir = c.dir();
         return o;
     }
 
-    game::GunScriptBase* load(const std::string& type, const rs::Json& fields = rs::Json::object(), int pellets = 1) {
+    game::GunScriptBase* load(const std::string& type, const rs::Json& fields = rs::Json::object(),
+                              int pellets = 1) {
         te.loadScene(scene(type, fields, pellets));
         te.frames(1);
         return gun();

@@ -14,11 +14,13 @@ namespace {
 struct TemplateCase {
     const char* name;
     const char* type;
-    bool mouse;            // fired with the primary mouse button, not the HUD's button
-    const char* spawned;   // the copy a shot puts in the scene
+    bool mouse;           // fired with the primary mouse button, not the HUD's button
+    const char* spawned;  // the copy a shot puts in the scene
     int perShot;
 };
-std::ostream& operator<<(std::ostream& o, const TemplateCase& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const TemplateCase& c) {
+    return o << c.name;
+}
 
 struct GunTemplates : ::testing::TestWithParam<TemplateCase> {
     rstest::TestEngine te;
@@ -47,7 +49,8 @@ TEST_P(GunTemplates, LoadsAndFiresItsProjectile) {
     button->Pressed = false;
     if (c.mouse) te->input().releaseKey(rs::Key::Mouse0);
     int copies = 0;
-    te->forEachEntity([&](rs::Entity& e) { copies += e.name() == std::string(c.spawned) + " (Clone)" ? 1 : 0; });
+    te->forEachEntity(
+        [&](rs::Entity& e) { copies += e.name() == std::string(c.spawned) + " (Clone)" ? 1 : 0; });
     EXPECT_EQ(copies, c.perShot);
     EXPECT_EQ(gun->currentAmmo, gun->ammo - 1);
     EXPECT_EQ(te->find("Gun/GunHUD/Ammo")->getComponent<rs::Text>()->text, std::to_string(gun->ammo));
@@ -56,15 +59,16 @@ TEST_P(GunTemplates, LoadsAndFiresItsProjectile) {
     EXPECT_EQ(te->log().count(rs::LogLevel::Error), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, GunTemplates,
-                         ::testing::Values(TemplateCase{"automatic", "AutomaticGunScriptTAMO", false, "Bullet", 1},
-                                           TemplateCase{"handgun", "HandgunScriptTAMO", false, "Bullet", 1},
-                                           TemplateCase{"shotgun", "PumpShotgunScriptTAMO", false, "Bullet", 6},
-                                           TemplateCase{"sniper", "SniperScriptTAMO", true, "Bullet", 1},
-                                           TemplateCase{"boltsniper", "BoltActionSniperScriptTAMO", true, "Bullet", 1},
-                                           TemplateCase{"launcher", "GrenadeLauncherScriptTAMO", true, "LauncherProjectile", 1},
-                                           TemplateCase{"rocket", "RocketLauncherScriptTAMO", true, "Rocket", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, GunTemplates,
+    ::testing::Values(TemplateCase{"automatic", "AutomaticGunScriptTAMO", false, "Bullet", 1},
+                      TemplateCase{"handgun", "HandgunScriptTAMO", false, "Bullet", 1},
+                      TemplateCase{"shotgun", "PumpShotgunScriptTAMO", false, "Bullet", 6},
+                      TemplateCase{"sniper", "SniperScriptTAMO", true, "Bullet", 1},
+                      TemplateCase{"boltsniper", "BoltActionSniperScriptTAMO", true, "Bullet", 1},
+                      TemplateCase{"launcher", "GrenadeLauncherScriptTAMO", true, "LauncherProjectile", 1},
+                      TemplateCase{"rocket", "RocketLauncherScriptTAMO", true, "Rocket", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StormSky, TheDropDownChangesTheSkyAndTheSpinButtonTurnsIt) {
     rstest::TestEngine te;

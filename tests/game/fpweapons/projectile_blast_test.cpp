@@ -61,7 +61,9 @@ struct Blasts : ::testing::Test {
     }
     std::vector<rs::Entity*> booms() {
         std::vector<rs::Entity*> out;
-        e->forEachEntity([&](rs::Entity& x) { if (x.name() == "Boom (Clone)") out.push_back(&x); });
+        e->forEachEntity([&](rs::Entity& x) {
+            if (x.name() == "Boom (Clone)") out.push_back(&x);
+        });
         return out;
     }
     template <class T>
@@ -85,7 +87,8 @@ TEST_F(Blasts, AnImpactBurstsOncePushesBodiesAndRaisesEveryFlag) {
     te->frames(1);  // the push lands in the next step
     ASSERT_EQ(booms().size(), 1u);
     EXPECT_NEAR(booms()[0]->transform().position().y, 0, 0.15f) << "at the contact point";
-    EXPECT_GT(glm::dot(booms()[0]->transform().forward(), rs::math::kUp), 0.99f) << "along the contact normal";
+    EXPECT_GT(glm::dot(booms()[0]->transform().forward(), rs::math::kUp), 0.99f)
+        << "along the contact normal";
     // Pushed away from the burst, and lifted by the upward modifier.
     const rs::Vec3 v = on<rs::Rigidbody>("Crate")->velocity();
     EXPECT_GT(v.x, 0.5f);
@@ -96,7 +99,8 @@ TEST_F(Blasts, AnImpactBurstsOncePushesBodiesAndRaisesEveryFlag) {
     EXPECT_TRUE(on<game::GasTankScript>("Tank")->isHit);
     EXPECT_FLOAT_EQ(on<game::GasTankScript>("Tank")->explosionTimer, 0.05f);
     te->seconds(0.1);
-    EXPECT_EQ(e->find("Tank"), nullptr) << "a tank caught in a blast bursts 0.05 s later, whatever its own timer";
+    EXPECT_EQ(e->find("Tank"), nullptr)
+        << "a tank caught in a blast bursts 0.05 s later, whatever its own timer";
     // What is left: hidden, still and no longer solid, until destroyDelay has passed.
     EXPECT_FALSE(shell.getComponent<rs::MeshRenderer>()->enabled());
     EXPECT_TRUE(shell.getComponent<rs::Rigidbody>()->isKinematic());

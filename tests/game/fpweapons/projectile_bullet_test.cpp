@@ -58,7 +58,8 @@ TEST_F(Bullets, EachSurfaceTagGetsItsImpactAndTheBulletGoes) {
         const char* tag;
         const char* fx;  // nullptr: none (an empty list, or no effect for the tag)
     };
-    const Case cases[] = {{"Blood", "blood_fx"}, {"Metal", "metal_fx"}, {"Dirt", "dirt_fx"}, {"Concrete", nullptr}};
+    const Case cases[] = {
+        {"Blood", "blood_fx"}, {"Metal", "metal_fx"}, {"Dirt", "dirt_fx"}, {"Concrete", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         wall(c.tag);
@@ -69,7 +70,9 @@ TEST_F(Bullets, EachSurfaceTagGetsItsImpactAndTheBulletGoes) {
             EXPECT_EQ(count(fx), c.fx && std::string(fx) == c.fx ? 1 : 0) << fx;
         if (c.fx) {
             rs::Entity* spawned = nullptr;
-            e->forEachEntity([&](rs::Entity& x) { if (x.name() == std::string(c.fx) + " (Clone)") spawned = &x; });
+            e->forEachEntity([&](rs::Entity& x) {
+                if (x.name() == std::string(c.fx) + " (Clone)") spawned = &x;
+            });
             ASSERT_NE(spawned, nullptr);
             EXPECT_GT(glm::dot(spawned->transform().forward(), rs::Vec3(0, 0, -1)), 0.99f)
                 << "looks along the surface normal, back at the shooter";

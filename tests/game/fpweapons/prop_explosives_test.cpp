@@ -14,8 +14,9 @@
 namespace {
 
 std::string barrel(const std::string& name, rs::Vec3 p) {
-    return R"({"name": ")" + name + R"(", "tag": "ExplosiveBarrel", "position": [)" + std::to_string(p.x) + "," +
-           std::to_string(p.y) + "," + std::to_string(p.z) + R"(], "components": [{"type": "BoxCollider"},
+    return R"({"name": ")" + name + R"(", "tag": "ExplosiveBarrel", "position": [)" + std::to_string(p.x) +
+           "," + std::to_string(p.y) + "," + std::to_string(p.z) +
+           R"(], "components": [{"type": "BoxCollider"},
         {"type": "ExplosiveBarrelScript", "explosionPrefab": "template:t/boom", "destroyedBarrelPrefab": "template:t/wreck"}]})";
 }
 std::string tank(const std::string& name, rs::Vec3 p, float timer) {
@@ -23,13 +24,16 @@ std::string tank(const std::string& name, rs::Vec3 p, float timer) {
            std::to_string(p.y) + "," + std::to_string(p.z) + R"(], "components": [{"type": "BoxCollider"},
         {"type": "Rigidbody", "mass": 5, "useGravity": false}, {"type": "AudioSource", "playOnAwake": false, "clip": "gas_hiss", "loop": true},
         {"type": "GasTankScript", "explosionPrefab": "template:t/boom", "destroyedGasTankPrefab": "template:t/wreck",
-         "explosionTimer": )" + std::to_string(timer) + R"(, "rotationSpeed": 1, "maxRotationSpeed": 2, "moveSpeed": 1,
-         "flameSound": ")" + name + R"(", "lightObject": ")" + name + R"(#Light"}, {"type": "Light", "intensity": 1}]})";
+         "explosionTimer": )" +
+           std::to_string(timer) + R"(, "rotationSpeed": 1, "maxRotationSpeed": 2, "moveSpeed": 1,
+         "flameSound": ")" +
+           name + R"(", "lightObject": ")" + name + R"(#Light"}, {"type": "Light", "intensity": 1}]})";
 }
 const char* kTarget = R"({"name": "Popup", "tag": "Target", "position": [0, 1, -3], "components": [
     {"type": "BoxCollider", "size": [0.6, 1, 0.1]}, {"type": "Animation", "clips": ["target_down", "target_up"]},
     {"type": "TargetScript", "minTime": 5, "maxTime": 5}]})";
-const char* kGround = R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]})";
+const char* kGround =
+    R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]})";
 
 struct Props : ::testing::Test {
     rstest::TempContent content;
@@ -81,7 +85,9 @@ TEST_F(Props, BarrelsGoOffInAChainEachAfterItsOwnFuse) {
     EXPECT_LE(b - a, 0.25 + 2.0 / 60);
     EXPECT_EQ(count("Wreck"), 2);
     rs::Entity* boom = nullptr;
-    e->forEachEntity([&](rs::Entity& x) { if (x.name() == "Boom (Clone)") boom = &x; });
+    e->forEachEntity([&](rs::Entity& x) {
+        if (x.name() == "Boom (Clone)") boom = &x;
+    });
     EXPECT_NEAR(boom->transform().position().y, 0, 1e-3) << "the effect sits on the ground below";
     EXPECT_GT(glm::dot(boom->transform().forward(), rs::math::kUp), 0.99f);
 }
@@ -108,7 +114,8 @@ TEST_F(Props, TankTimersByWhatSetThemOff) {
     const Case cases[] = {{"bullet", 0.6}, {"barrel", 0.05}, {"tank", 0.6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scene({kGround, tank("T", {0, 1, 0}, 0.6f), barrel("Fuse", {3, 0.5f, 0}), tank("Other", {-3, 1, 0}, 0.1f)});
+        scene({kGround, tank("T", {0, 1, 0}, 0.6f), barrel("Fuse", {3, 0.5f, 0}),
+               tank("Other", {-3, 1, 0}, 0.1f)});
         double t0 = e->time().time();
         const std::string w = c.what;
         if (w == "bullet") {

@@ -29,7 +29,8 @@ TEST(FloorManager, BakesAtOnceAndWakesTheEnemiesAfterTwoSeconds) {
 
 TEST(FloorManager, WithoutASurfaceItStillWakesItsEnemies) {
     rstest::TestEngine te;
-    te.loadScene(R"({"entities": [{"name": "Floor", "components": [{"type": "FloorManager", "Enemies": "Floor/Enemies"}],
+    te.loadScene(
+        R"({"entities": [{"name": "Floor", "components": [{"type": "FloorManager", "Enemies": "Floor/Enemies"}],
         "children": [{"name": "Enemies", "active": false}]}]})");
     te.seconds(2.1);
     EXPECT_TRUE(te->find("Floor/Enemies"));

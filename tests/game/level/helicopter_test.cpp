@@ -58,7 +58,9 @@ TEST(Helicopter, WindowRules) {
 TEST(LevelMaker, ChainsRandomSegmentsThenTheEnd) {
     rstest::TempContent content;
     // A segment's second child is where the next one attaches.
-    content.templ("seg", R"({"name": "Seg", "children": [{"name": "Floor"}, {"name": "Next", "position": [0, 0, 10]}]})");
+    content.templ(
+        "seg",
+        R"({"name": "Seg", "children": [{"name": "Floor"}, {"name": "Next", "position": [0, 0, 10]}]})");
     content.templ("end", R"({"name": "End"})");
     for (uint64_t seed : {1, 2, 3, 4, 5, 6}) {
         rstest::TestEngine te({.contentDir = content.dir(), .seed = seed});

@@ -73,8 +73,8 @@ TEST_F(ScreensTest, ButtonsFollowTheSceneFlow) {
         const char* loads;
     };
     const Case cases[] = {
-        {"Menu", "Menu", "LoadLevel", "Game"}, {"Menu", "Menu", "Restart", "Game"},
-        {"Menu", "Menu", "Shop", "Shop"},      {"Menu", "Menu", "Home", "Menu"},
+        {"Menu", "Menu", "LoadLevel", "Game"},    {"Menu", "Menu", "Restart", "Game"},
+        {"Menu", "Menu", "Shop", "Shop"},         {"Menu", "Menu", "Home", "Menu"},
         {"GameWin", "Screen", "Restart", "Game"}, {"GameOver", "Screen", "LoadMenu", "Menu"},
         {"GameOver", "Screen", "Shop", "Shop"},   {"Shop", "Frame", "LoadMenu", "Menu"},
     };

@@ -14,7 +14,8 @@ namespace bridgetest {
 
 class FakeObject final : public rs::JavaObject {
 public:
-    explicit FakeObject(std::shared_ptr<rs::JavaProxy> p) : proxy(std::move(p)), type_(proxy->interfaceName()) {}
+    explicit FakeObject(std::shared_ptr<rs::JavaProxy> p)
+        : proxy(std::move(p)), type_(proxy->interfaceName()) {}
     const std::string& javaType() const override { return type_; }
     std::shared_ptr<rs::JavaProxy> proxy;
 
@@ -25,7 +26,7 @@ private:
 struct FakeCall {
     std::string className;
     std::string method;
-    std::vector<std::string> argTypes;  // javaType of objects, "String", "int"
+    std::vector<std::string> argTypes;     // javaType of objects, "String", "int"
     std::shared_ptr<rs::JavaProxy> proxy;  // the first proxy argument, if any
 };
 
@@ -43,7 +44,8 @@ public:
         record(c, m, a);
         return !failCalls;
     }
-    std::optional<int> callStaticInt(const std::string& c, const std::string& m, const rs::JavaArgs& a) override {
+    std::optional<int> callStaticInt(const std::string& c, const std::string& m,
+                                     const rs::JavaArgs& a) override {
         record(c, m, a);
         return failCalls ? std::nullopt : intAnswer;
     }

@@ -89,7 +89,8 @@ TEST(BridgeHandoff, OnlyTheFiveAdStatesAreDeliveredInTheOrderReported) {
     rstest::TestEngine te;
     Heard heard;
     Sdk::showVideo(heard.handler());
-    reportFromWorker(lastProxy(*java.fake), {7, QN::SHOW, -1, QN::CLICK, 5, QN::ERROR, QN::SUCC, 1000, QN::CLOSE});
+    reportFromWorker(lastProxy(*java.fake),
+                     {7, QN::SHOW, -1, QN::CLICK, 5, QN::ERROR, QN::SUCC, 1000, QN::CLOSE});
     te.frames(1);
     EXPECT_EQ(heard.states, (std::vector<AdState>{QN::SHOW, QN::CLICK, QN::ERROR, QN::SUCC, QN::CLOSE}));
 }

@@ -86,7 +86,8 @@ TEST_F(SdkTest, OnAndroidEachOperationCallsItsJavaMethodWithTheProxyOrNothing) {
         EXPECT_EQ(call.className, "dir.oz.izez_irar.URAduzer");
         EXPECT_EQ(call.method, op.javaMethod);
         if (op.passesProxy) {
-            EXPECT_EQ(call.argTypes, std::vector<std::string>{"com.qn.Interface.NativeCallback"}) << op.javaMethod;
+            EXPECT_EQ(call.argTypes, std::vector<std::string>{"com.qn.Interface.NativeCallback"})
+                << op.javaMethod;
             auto* cb = dynamic_cast<game::NativeCallback*>(call.proxy.get());
             ASSERT_NE(cb, nullptr);
             EXPECT_FALSE(cb->callbackAction) << "no handler was given";
@@ -138,8 +139,8 @@ TEST_F(SdkTest, WhenJavaFailsTheOperationsAnswerAsOffAndroid) {
 
 TEST_F(SdkTest, ChannelNumbersMapOneToMiTwoToOppoAndEverythingElseToNo) {
     bridgetest::ScopedFakeBridge java;
-    const std::vector<std::pair<int, QN::Channel>> cases = {
-        {1, QN::MI}, {2, QN::OPPO}, {0, QN::NO}, {3, QN::NO}, {-1, QN::NO}, {1 << 30, QN::NO}};
+    const std::vector<std::pair<int, QN::Channel>> cases = {{1, QN::MI}, {2, QN::OPPO}, {0, QN::NO},
+                                                            {3, QN::NO}, {-1, QN::NO},  {1 << 30, QN::NO}};
     for (auto [java_value, expected] : cases) {
         java->intAnswer = java_value;
         EXPECT_EQ(Sdk::getChannel(), expected) << java_value;

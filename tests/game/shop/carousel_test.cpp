@@ -17,7 +17,9 @@ using game::Character;
 using game::CharacterScroller;
 using shoptest::ShopTest;
 
-float x(const rs::Ref<rs::Entity>& e) { return e->transform().position().x; }
+float x(const rs::Ref<rs::Entity>& e) {
+    return e->transform().position().x;
+}
 
 TEST_F(ShopTest, TheStoredChoiceIsCentredAndClampedIntoTheList) {
     struct Case {
@@ -75,18 +77,24 @@ class DragTest : public ShopTest, public ::testing::WithParamInterface<bool> {
 protected:
     bool touch() const { return GetParam(); }
     void press(rs::Vec2 p) {
-        if (touch()) e.input().touchDown(0, p);
-        else e.input().moveMouseTo(p), e.input().pressKey(rs::Key::Mouse0);
+        if (touch())
+            e.input().touchDown(0, p);
+        else
+            e.input().moveMouseTo(p), e.input().pressKey(rs::Key::Mouse0);
         te.frames(1);
     }
     void moveTo(rs::Vec2 p) {
-        if (touch()) e.input().touchMove(0, p);
-        else e.input().moveMouseTo(p);
+        if (touch())
+            e.input().touchMove(0, p);
+        else
+            e.input().moveMouseTo(p);
         te.frames(1);
     }
     void release(rs::Vec2 p) {
-        if (touch()) e.input().touchUp(0, p);
-        else e.input().moveMouseTo(p), e.input().releaseKey(rs::Key::Mouse0);
+        if (touch())
+            e.input().touchUp(0, p);
+        else
+            e.input().moveMouseTo(p), e.input().releaseKey(rs::Key::Mouse0);
         te.frames(1);
     }
     void settle() {
@@ -107,13 +115,15 @@ TEST_P(DragTest, ReleaseSnapsTheNearestCharacterToTheCentre) {
     EXPECT_TRUE(s.snapping());
     settle();
     EXPECT_EQ(s.currentCharacter.get(), s.listCharacter[1].get());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * (i - 1), 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * (i - 1), 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().position().z, 2.0f, 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().localScale().x, 1.5f, 1e-4f);
     EXPECT_TRUE(s.isCurrentCharacterRotating);
     const float before = s.currentCharacter->transform().eulerAngles().y;
     te.frames(6);
-    EXPECT_NEAR(s.currentCharacter->transform().eulerAngles().y - before, 3.0f, 0.01f) << "30 degrees a second";
+    EXPECT_NEAR(s.currentCharacter->transform().eulerAngles().y - before, 3.0f, 0.01f)
+        << "30 degrees a second";
 }
 
 TEST_P(DragTest, SmallMovesAddUpUntilTheyPassTheThreshold) {
@@ -173,9 +183,9 @@ TEST_F(ShopTest, ButtonsAndPriceFitTheCentredCharacter) {
         bool price, select, unlock, lock;
     };
     const Case cases[] = {
-        {0, 0, false, true, false, false},    // free
-        {1, 300, true, false, true, false},   // affordable
-        {1, 299, true, false, false, true},   // one coin short
+        {0, 0, false, true, false, false},   // free
+        {1, 300, true, false, true, false},  // affordable
+        {1, 299, true, false, false, true},  // one coin short
         {2, 5000, true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -210,7 +220,8 @@ TEST_F(ShopTest, BuyingWithEnoughCoinsUnlocksAndStoresAtOnce) {
     EXPECT_EQ(e.settings().getInt(game::keys::Coins), 0);
     EXPECT_TRUE(shown("UI/Select"));
     EXPECT_FALSE(shown("UI/Unlock"));
-    EXPECT_FLOAT_EQ(cheap.entity().getComponentInChildren<rs::MeshRenderer>()->drawnMaterial().color().b, 0.8f)
+    EXPECT_FLOAT_EQ(cheap.entity().getComponentInChildren<rs::MeshRenderer>()->drawnMaterial().color().b,
+                    0.8f)
         << "a bought character shows its own colours";
     rs::Settings onDisk;  // the purchase is on disk before anything else happens
     ASSERT_TRUE(onDisk.open(dataDir, nullptr));
@@ -304,7 +315,7 @@ TEST(UnlockKeys, ShippedCharactersKeepTheirKeys) {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
     const char* keys[] = {"ROOKIE (CLONE)", "STRIKER (CLONE)", "BRUTE (CLONE)",
-                          "GHOST (CLONE)", "HUNTER (CLONE)", "ROCKETEER (CLONE)"};
+                          "GHOST (CLONE)",  "HUNTER (CLONE)",  "ROCKETEER (CLONE)"};
     for (const char* key : keys) e.settings().setInt(key, 1);
     std::string error;
     ASSERT_TRUE(e.scenes().loadNow("Shop", &error)) << error;

@@ -76,7 +76,8 @@ TEST(ShippedShop, EveryCharacterIsDistinctAndOneIsFree) {
         looks.insert(look);
     }
     EXPECT_EQ(free, 1);
-    EXPECT_EQ(guns, (std::set<std::string>{"automatic", "handgun", "shotgun", "sniper", "boltsniper", "rocket"}));
+    EXPECT_EQ(guns,
+              (std::set<std::string>{"automatic", "handgun", "shotgun", "sniper", "boltsniper", "rocket"}));
     EXPECT_EQ(looks.size(), carousel.listCharacter.size());
     game::MainThreadResults::clear();
 }
@@ -93,7 +94,8 @@ TEST(ShippedShop, EveryButtonReachesItsReceiver) {
     for (rs::Button* b : e.findObjectsOfType<rs::Button>(true)) {
         for (const rs::UiCallback& call : b->onClick) {
             ASSERT_TRUE(call.target) << b->entity().path();
-            EXPECT_TRUE(call.target->sendMessage(rs::MessageId(call.method))) << b->entity().path() << " " << call.method;
+            EXPECT_TRUE(call.target->sendMessage(rs::MessageId(call.method)))
+                << b->entity().path() << " " << call.method;
             ++pressed;
         }
     }

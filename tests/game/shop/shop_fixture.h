@@ -26,9 +26,11 @@ inline const char* kManagers = R"(
 inline rstest::TempContent makeShopContent() {
     rstest::TempContent c({"Menu", "Game", "Shop"});
     auto character = [&](const char* file, const char* name, int price, bool free) {
-        c.templ(file, std::string(R"({"name": ")") + name + R"(", "components": [{"type": "Character", "price": )" +
-                          std::to_string(price) + R"(, "isFree": )" + (free ? "true" : "false") +
-                          R"(}], "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "Capsule",
+        c.templ(
+            file,
+            std::string(R"({"name": ")") + name + R"(", "components": [{"type": "Character", "price": )" +
+                std::to_string(price) + R"(, "isFree": )" + (free ? "true" : "false") +
+                R"(}], "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "Capsule",
                           "colors": {"_Color": [0.2, 0.4, 0.8, 1]}}]}]})");
     };
     character("free", "Free", 0, true);
@@ -69,7 +71,9 @@ protected:
         ASSERT_TRUE(e.scenes().loadNow(scene, &error)) << error;
         te.frames(1);
     }
-    game::CharacterScroller& carousel() { return *e.find("Carousel")->getComponent<game::CharacterScroller>(); }
+    game::CharacterScroller& carousel() {
+        return *e.find("Carousel")->getComponent<game::CharacterScroller>();
+    }
     game::Character& centred() { return *carousel().currentCharacter->getComponent<game::Character>(); }
     bool shown(const char* path) { return e.find(path) != nullptr; }
     std::string text(const char* path) { return e.find(path)->getComponent<rs::Text>()->text; }

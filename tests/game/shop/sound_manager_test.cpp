@@ -47,7 +47,8 @@ protected:
 
     SoundManager& boot() {
         te.reset();
-        te = std::make_unique<rstest::TestEngine>(rstest::TestEngineOptions{.installModules = false, .dataDir = dataDir});
+        te = std::make_unique<rstest::TestEngine>(
+            rstest::TestEngineOptions{.installModules = false, .dataDir = dataDir});
         te->engine().addModule<rs::AudioModule>(std::make_unique<RecordingDevice>(&gains));
         te->loadScene(kScene);
         te->frames(1);

@@ -15,7 +15,9 @@ namespace {
 using game::Tovek::CoinManager;
 using shoptest::ShopTest;
 
-int coins(rs::Engine& e) { return e.settings().getInt(game::keys::Coins); }
+int coins(rs::Engine& e) {
+    return e.settings().getInt(game::keys::Coins);
+}
 
 TEST_F(ShopTest, TheWalletStartsFromInitialCoinsUntilCoinsAreStored) {
     open("Menu");
@@ -43,7 +45,7 @@ TEST_F(ShopTest, CoinPacksGrantTheirAmountAfterAWatchedVideoAndReloadTheScreen) 
         const char* method;
         int granted;
     };
-    const Case cases[] = {{"Buy500", 50},  {"Buy1500", 100},         {"Buy2000", 150},
+    const Case cases[] = {{"Buy500", 50},   {"Buy1500", 100},        {"Buy2000", 150},
                           {"Buy5000", 250}, {"BuyNonConsumable", 0}, {"BuySubscription", 0}};
     bridgetest::ScopedFakeBridge java;
     open("Shop");

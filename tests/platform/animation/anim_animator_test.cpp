@@ -50,7 +50,9 @@ public:
     void onStateEnter(Animator&, const rs::AnimatorStateInfo&, int) override { ++entered; }
     void onStateExit(Animator&, const rs::AnimatorStateInfo&, int) override { ++exited; }
 };
-RS_STATE_BEHAVIOUR(EnterCounter, "AnimTestEnterCounter") { t.field("tagName", &EnterCounter::tagName); }
+RS_STATE_BEHAVIOUR(EnterCounter, "AnimTestEnterCounter") {
+    t.field("tagName", &EnterCounter::tagName);
+}
 
 const char* kController = R"({
   "parameters": [
@@ -99,7 +101,8 @@ struct Rig {
         arm = &t->createEntity("Arm", root);
         probe = root->addComponent<AnimProbe>();
         animator = root->addComponent<Animator>();
-        animator->setController(rs::AnimatorController::fromJson(Json::parse(controller), "test", &t.engine()));
+        animator->setController(
+            rs::AnimatorController::fromJson(Json::parse(controller), "test", &t.engine()));
     }
     std::string state(int layer = 0) const { return animator->currentState(layer).name(); }
     void walk() {
@@ -220,7 +223,7 @@ TEST(Animator, MotionIsAppliedOnTopOfTheGamesOwnMoves) {
     r.walk();
     r.t.seconds(0.25);
     const float bob = r.arm->transform().localPosition().y;
-    EXPECT_NEAR(bob, 0.5f, 0.05f);  // linear keys: a quarter of the way is half the lift
+    EXPECT_NEAR(bob, 0.5f, 0.05f);             // linear keys: a quarter of the way is half the lift
     r.arm->transform().translate({0, 10, 0});  // the game moves the same transform
     r.t.seconds(0.25);
     EXPECT_NEAR(r.arm->transform().localPosition().y, 10 + 1.0f, 0.05f);
@@ -346,8 +349,11 @@ TEST(Animator, IkPassDrivesTheTwoBoneArmToTheGoal) {
     t.frames(1);
     EXPECT_NEAR(glm::distance(hand.transform().position(), goal), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(shoulder.transform().position(), elbow.transform().position()),
-                glm::length(rs::Vec3(0, -0.3f, 0.05f)), 1e-4f) << "bones keep their lengths";
-    EXPECT_GT(glm::dot(head.transform().forward(), glm::normalize(rs::Vec3(0, 1.7f, 5) - head.transform().position())), 0.999f);
+                glm::length(rs::Vec3(0, -0.3f, 0.05f)), 1e-4f)
+        << "bones keep their lengths";
+    EXPECT_GT(glm::dot(head.transform().forward(),
+                       glm::normalize(rs::Vec3(0, 1.7f, 5) - head.transform().position())),
+              0.999f);
     // Out of reach: the arm points straight at it.
     a->setIKPosition(rs::IkGoal::LeftHand, {0, 1.5f, 5});
     t.frames(1);
@@ -366,8 +372,10 @@ TEST(AnimatorController, BadControllersSayWhereInTheFile) {
         {R"({"parameters": [{"name": "S", "type": "float"}], "layers": [{"states": [{"name": "A"}],
              "transitions": [{"from": "A", "to": "A", "conditions": ["S"]}]}]})",
          "\"S\" is a number"},
-        {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})", "layers[0].states[1].name: state \"A\" is declared twice"},
-        {R"({"layers": [{"states": [{"name": "A", "lenght": 2}]}]})", "layers[0].states[0]: unknown key \"lenght\""},
+        {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})",
+         "layers[0].states[1].name: state \"A\" is declared twice"},
+        {R"({"layers": [{"states": [{"name": "A", "lenght": 2}]}]})",
+         "layers[0].states[0]: unknown key \"lenght\""},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
          "needs an exit time"},
         {R"({"layers": [{"states": [{"name": "A", "events": [{"time": 0.5}]}]}]})", "states[0].events[0]"},
@@ -397,9 +405,11 @@ TEST(AnimatorController, SceneDataNamesControllersAndErrorsNameTheFile) {
     rs::Engine engine(config);
     rs::installModules(engine, {});
     std::string error;
-    Json scene = Json::parse(R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})");
+    Json scene = Json::parse(
+        R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})");
     EXPECT_FALSE(engine.scenes().loadFromJson("T", scene, &error));
-    EXPECT_NE(error.find("animators/broken.json: layers[0].transitions[0].to: unknown state \"Missing\""), std::string::npos)
+    EXPECT_NE(error.find("animators/broken.json: layers[0].transitions[0].to: unknown state \"Missing\""),
+              std::string::npos)
         << error;
     EXPECT_NE(error.find("controller"), std::string::npos) << error;
     EXPECT_EQ(engine.entityCount(), 0u);

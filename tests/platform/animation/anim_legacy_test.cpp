@@ -11,7 +11,9 @@ public:
     std::vector<float> args;
     void Mark(float v) { args.push_back(v); }
 };
-RS_COMPONENT(ClipProbe, "AnimTestClipProbe") { t.message("Mark", &ClipProbe::Mark); }
+RS_COMPONENT(ClipProbe, "AnimTestClipProbe") {
+    t.message("Mark", &ClipProbe::Mark);
+}
 
 float pitchOf(const rs::Entity& e) {
     rs::Vec3 f = e.transform().forward();
@@ -63,11 +65,15 @@ TEST(LegacyAnimation, BadClipDataFailsTheLoadWithItsPath) {
     rstest::TestEngine t;
     std::string error;
     bool ok = t->scenes().loadFromJson("T", rs::Json::parse(R"({"entities": [{"name": "X", "components": [
-        {"type": "Animation", "clips": [{"name": "a", "wrap": "sometimes"}]}]}]})"), &error);
+        {"type": "Animation", "clips": [{"name": "a", "wrap": "sometimes"}]}]}]})"),
+                                       &error);
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("clips: [0]: wrap: expected once, loop, pingPong or clampForever"), std::string::npos) << error;
+    EXPECT_NE(error.find("clips: [0]: wrap: expected once, loop, pingPong or clampForever"),
+              std::string::npos)
+        << error;
     ok = t->scenes().loadFromJson("T", rs::Json::parse(R"({"entities": [{"name": "X", "components": [
-        {"type": "Animation", "clips": ["no_such_clip"]}]}]})"), &error);
+        {"type": "Animation", "clips": ["no_such_clip"]}]}]})"),
+                                  &error);
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find("animations/no_such_clip.json: cannot open"), std::string::npos) << error;
 }

@@ -23,11 +23,14 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
         {"ease in-out, midpoint", AnimationCurve::easeInOut(0, 0, 1, 1), 0.5f, 0.5f},
         {"ease in-out, a quarter in: h01(0.25)", AnimationCurve::easeInOut(0, 0, 1, 1), 0.25f, 0.15625f},
         {"out slope 2: h10(0.5)*2 + h01(0.5)", AnimationCurve({{0, 0, 0, 2}, {1, 1, 0, 0}}), 0.5f, 0.75f},
-        {"in slope 2 at the end: h11(0.5)*2 + h01(0.5)", AnimationCurve({{0, 0, 0, 0}, {1, 1, 2, 0}}), 0.5f, 0.25f},
+        {"in slope 2 at the end: h11(0.5)*2 + h01(0.5)", AnimationCurve({{0, 0, 0, 0}, {1, 1, 2, 0}}), 0.5f,
+         0.25f},
         {"tangents scale with a span of 2", AnimationCurve({{0, 0, 0, 1}, {2, 0, 1, 0}}), 1.0f, 0.0f},
         {"span 2, out slope 1: h10(0.5)*2*1", AnimationCurve({{0, 0, 0, 1}, {2, 0, 0, 0}}), 1.0f, 0.25f},
-        {"three keys, middle key exact", AnimationCurve({{0, 0, 0, 0}, {0.5f, 3, 0, 0}, {1, 1, 0, 0}}), 0.5f, 3.0f},
-        {"three keys, second segment midpoint", AnimationCurve({{0, 0, 0, 0}, {0.5f, 3, 0, 0}, {1, 1, 0, 0}}), 0.75f, 2.0f},
+        {"three keys, middle key exact", AnimationCurve({{0, 0, 0, 0}, {0.5f, 3, 0, 0}, {1, 1, 0, 0}}), 0.5f,
+         3.0f},
+        {"three keys, second segment midpoint", AnimationCurve({{0, 0, 0, 0}, {0.5f, 3, 0, 0}, {1, 1, 0, 0}}),
+         0.75f, 2.0f},
         {"before the first key", AnimationCurve::linear(1, 5, 2, 7), -3.0f, 5.0f},
         {"after the last key", AnimationCurve::linear(1, 5, 2, 7), 9.0f, 7.0f},
         {"one key is a constant", AnimationCurve({{0.3f, 4, 1, 1}}), 0.9f, 4.0f},
@@ -52,7 +55,8 @@ TEST(AnimationCurve, TangentModesShapeTheSegments) {
 TEST(AnimationCurve, ReadsSceneDataForms) {
     const rs::Json forms[] = {
         rs::Json::parse(R"([[0, 0, 1, 1], [1, 1, 1, 1]])"),
-        rs::Json::parse(R"([{"t": 0, "v": 0, "in": 1, "out": 1}, {"time": 1, "value": 1, "in": 1, "out": 1}])"),
+        rs::Json::parse(
+            R"([{"t": 0, "v": 0, "in": 1, "out": 1}, {"time": 1, "value": 1, "in": 1, "out": 1}])"),
         rs::Json::parse(R"({"keys": [[0, 0], [1, 1]], "tangents": "linear"})"),
     };
     for (const rs::Json& j : forms) EXPECT_NEAR(rs::readCurve(j).evaluate(0.3f), 0.3f, 1e-5f) << j.dump();

@@ -92,13 +92,14 @@ TEST(AudioClip, RejectsWhatItCannotPlay) {
 
 TEST(AudioClip, ProjectSoundsLoadWithTheirLengths) {
     rstest::TestEngine t;
-    for (const char* name : {"shot_rifle", "casing_1", "footstep_1", "reload_ammo_left", "button_click", "explosion_1",
-                             "music_loop"}) {
+    for (const char* name : {"shot_rifle", "casing_1", "footstep_1", "reload_ammo_left", "button_click",
+                             "explosion_1", "music_loop"}) {
         auto clip = rs::loadAudioClip(t.engine(), name);
         std::ifstream in(std::string(ROTORSIEGE_CONTENT_DIR) + "/sounds/" + name + ".wav", std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Our generator writes a plain 44-byte header.
-        const float expected = static_cast<float>(bytes.size() - 44) / 2.0f / static_cast<float>(clip->sampleRate());
+        const float expected =
+            static_cast<float>(bytes.size() - 44) / 2.0f / static_cast<float>(clip->sampleRate());
         EXPECT_NEAR(clip->length(), expected, 1e-4f) << name;
         EXPECT_EQ(rs::loadAudioClip(t.engine(), name), clip) << "clips are cached";
     }
@@ -241,7 +242,9 @@ TEST(AudioSource, SceneDataLoadsClipsByNameAndPlaysOnAwake) {
 
     std::string error;
     EXPECT_FALSE(t->scenes().loadFromJson(
-        "T", rs::Json::parse(R"({"entities": [{"name": "S", "components": [{"type": "AudioSource", "clip": "nope"}]}]})"),
+        "T",
+        rs::Json::parse(
+            R"({"entities": [{"name": "S", "components": [{"type": "AudioSource", "clip": "nope"}]}]})"),
         &error));
     EXPECT_NE(error.find("sounds/nope.wav: cannot open"), std::string::npos) << error;
     EXPECT_NE(error.find(".clip"), std::string::npos) << error;

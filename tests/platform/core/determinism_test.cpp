@@ -1,8 +1,8 @@
 // Same seed and input give the same run bit for bit; a recorded run replays exactly.
 #include <gtest/gtest.h>
 
-#include "platform/scene/dump.h"
 #include "platform/core/engine.h"
+#include "platform/scene/dump.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -33,7 +33,8 @@ const char* kScene = R"({"entities": [
     {"name": "W1", "components": [{"type": "TestWanderer", "speed": 2}]},
     {"name": "W2", "position": [5, 0, 0], "components": [{"type": "TestWanderer"}]}]})";
 
-uint64_t run(uint64_t seed, const std::function<void(rs::Engine&, int)>& inputForFrame, rs::InputTape* tape = nullptr) {
+uint64_t run(uint64_t seed, const std::function<void(rs::Engine&, int)>& inputForFrame,
+             rs::InputTape* tape = nullptr) {
     rstest::TestEngine te({.seed = seed});
     te.loadScene(kScene);
     if (tape) te->setInputTape(tape);
@@ -75,7 +76,10 @@ TEST(Determinism, RecordedRunReplaysBitForBit) {
 
 TEST(Determinism, DamagedTapeIsRefusedWithItsLine) {
     std::string file = rstest::tempDir("tape") + "/bad.tape";
-    { std::ofstream(file) << R"({"rotorsiege-input": 1, "seed": 1})" << "\n{\"f\": 1}\n"; }
+    {
+        std::ofstream(file) << R"({"rotorsiege-input": 1, "seed": 1})"
+                            << "\n{\"f\": 1}\n";
+    }
     std::string error;
     EXPECT_FALSE(rs::InputTape::openReplay(file, &error));
     EXPECT_NE(error.find(":2: "), std::string::npos) << error;

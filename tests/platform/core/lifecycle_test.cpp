@@ -28,7 +28,9 @@ public:
     void onDestroy() override { gCalls.push_back(label + ".onDestroy"); }
 };
 
-RS_COMPONENT(Recorder, "TestRecorder") { t.field("label", &Recorder::label); }
+RS_COMPONENT(Recorder, "TestRecorder") {
+    t.field("label", &Recorder::label);
+}
 
 // Only update, to check that phases a class does not declare cost nothing.
 class UpdateOnly : public rs::Component {
@@ -92,9 +94,11 @@ TEST_F(LifecycleTest, CreatorConfiguresBeforeStart) {
     e.frame(0.01f);
     take();
     e.frame(0.01f);  // frame 2: spawns
-    EXPECT_EQ(takeNoFixed(), (Calls{"spawner.update", "?.awake", "?.onEnable", "configured", "spawner.lateUpdate"}));
+    EXPECT_EQ(takeNoFixed(),
+              (Calls{"spawner.update", "?.awake", "?.onEnable", "configured", "spawner.lateUpdate"}));
     e.frame(0.01f);
-    EXPECT_EQ(takeNoFixed(), (Calls{"child.start", "spawner.update", "child.update", "spawner.lateUpdate", "child.lateUpdate"}));
+    EXPECT_EQ(takeNoFixed(), (Calls{"child.start", "spawner.update", "child.update", "spawner.lateUpdate",
+                                    "child.lateUpdate"}));
     EXPECT_EQ(seenAtStart, "child");
 }
 
@@ -147,8 +151,8 @@ TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyAndUnloadDisables) {
     EXPECT_TRUE(take().empty()) << "destroy waits for the end of the frame";
     EXPECT_NE(e.find("A"), nullptr);
     e.frame(0.01f);
-    EXPECT_EQ(takeNoFixed(), (Calls{"a.update", "b.update", "a.lateUpdate", "b.lateUpdate", "a.onDisable", "b.onDisable",
-                             "b.onDestroy", "a.onDestroy"}));
+    EXPECT_EQ(takeNoFixed(), (Calls{"a.update", "b.update", "a.lateUpdate", "b.lateUpdate", "a.onDisable",
+                                    "b.onDisable", "b.onDestroy", "a.onDestroy"}));
     EXPECT_EQ(e.find("A"), nullptr);
 
     // A scene load disables and destroys what the old scene held.

@@ -13,7 +13,8 @@ void expectVec(const rs::Vec3& a, const rs::Vec3& b, float eps = 1e-4f) {
 }
 
 TEST(Math, EulerRoundTripsInto0To360) {
-    const rs::Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 359.5f, 0}, {350, 45, 10}, {0, 25, 0}, {80, 200, 300}};
+    const rs::Vec3 cases[] = {{0, 0, 0},     {10, 20, 30}, {0, 359.5f, 0},
+                              {350, 45, 10}, {0, 25, 0},   {80, 200, 300}};
     for (const rs::Vec3& c : cases) {
         rs::Vec3 back = rs::math::toEuler(rs::math::fromEuler(c));
         expectVec(back, c, 2e-3f);

@@ -93,7 +93,8 @@ TEST(Input, BadMapNamesTheEntry) {
     EXPECT_THROW(
         {
             try {
-                in.loadMap(rs::Json::parse(R"({"axes": [{"name": "Fire1"}, {"name": "Jump", "positive": "spcae"}]})"));
+                in.loadMap(rs::Json::parse(
+                    R"({"axes": [{"name": "Fire1"}, {"name": "Jump", "positive": "spcae"}]})"));
             } catch (const rs::DataError& e) {
                 EXPECT_STREQ(e.what(), "axes[1].positive: unknown key \"spcae\"");
                 throw;
@@ -130,7 +131,8 @@ TEST(Tween, RelativeMoveEasingAndTheConflictRule) {
     rs::Entity& heli = e.createEntity("Heli");
     heli.transform().setPosition({0, 11.5f, 0});
     heli.transform().rotate({0, 1, 0}, 45);
-    rs::MoveBy down{.amount = {0, -2.5f, 0}, .easeType = "easeInOutExpo", .loopType = rs::LoopType::None, .delay = 0.1f};
+    rs::MoveBy down{
+        .amount = {0, -2.5f, 0}, .easeType = "easeInOutExpo", .loopType = rs::LoopType::None, .delay = 0.1f};
     // The same request every frame for half a second: one descent.
     for (int i = 0; i < 30; ++i) {
         e.tweens().moveBy(heli, down);

@@ -1,9 +1,9 @@
 // Navigation: baking, paths, several surfaces, agents and carving obstacles.
 #include <gtest/gtest.h>
 
-#include "platform/scene/dump.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/dump.h"
 #include "support/test_engine.h"
 #include "tests/platform/physics/physics_test_util.h"
 
@@ -51,7 +51,8 @@ TEST_F(Navigation, BakesFromCollidersAndFindsAPathAroundTheWall) {
     EXPECT_GT(path.length(), 17.0f);  // around an end of the 16-long wall
     for (const Vec3& c : path.corners) EXPECT_NEAR(c.y, 0, 0.3f);
     // No corner goes through the wall.
-    for (const Vec3& c : path.corners) EXPECT_TRUE(std::fabs(c.x) > 0.5f || std::fabs(c.z) > 8.0f) << c.x << "," << c.z;
+    for (const Vec3& c : path.corners)
+        EXPECT_TRUE(std::fabs(c.x) > 0.5f || std::fabs(c.z) > 8.0f) << c.x << "," << c.z;
 }
 
 TEST_F(Navigation, AnUnreachablePointGivesAPartialPath) {
@@ -277,11 +278,14 @@ uint64_t crowdRun() {
         agents.push_back(w.addComponent<NavMeshAgent>());
     }
     t.frames(1);
-    for (size_t i = 0; i < agents.size(); ++i) agents[i]->setDestination({6, 0, 4.0f - static_cast<float>(i) * 0.7f});
+    for (size_t i = 0; i < agents.size(); ++i)
+        agents[i]->setDestination({6, 0, 4.0f - static_cast<float>(i) * 0.7f});
     t.frames(300);
     return stateHash(e);
 }
 
-TEST(NavigationDeterminism, CrowdsRunTheSameTwice) { EXPECT_EQ(crowdRun(), crowdRun()); }
+TEST(NavigationDeterminism, CrowdsRunTheSameTwice) {
+    EXPECT_EQ(crowdRun(), crowdRun());
+}
 
 }  // namespace

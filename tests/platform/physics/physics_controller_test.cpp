@@ -71,7 +71,7 @@ TEST_F(PhysicsController, SlidesAlongAWall) {
     CollisionFlags f = cc->move({3, 0, 3});
     EXPECT_TRUE(f & kCollidedSides);
     Vec3 p = body->transform().position();
-    EXPECT_LT(p.x, 1.0f);           // stopped by the wall's face at x = 1.5 (radius 0.5)
+    EXPECT_LT(p.x, 1.0f);  // stopped by the wall's face at x = 1.5 (radius 0.5)
     EXPECT_GT(p.x, 0.9f);
     EXPECT_NEAR(p.z, 3.0f, 0.05f);  // and slid along it
 }

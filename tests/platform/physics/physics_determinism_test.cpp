@@ -1,8 +1,8 @@
 // Equal runs give equal results, bit for bit.
 #include <gtest/gtest.h>
 
-#include "platform/scene/dump.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/dump.h"
 #include "support/test_engine.h"
 #include "tests/platform/physics/physics_test_util.h"
 
@@ -18,8 +18,9 @@ uint64_t runPile(int frames) {
     for (int i = 0; i < 40; ++i) {
         float x = static_cast<float>(i % 5) * 0.6f - 1.2f;
         float z = static_cast<float>((i / 5) % 4) * 0.6f - 0.9f;
-        Entity& b = i % 2 ? rstest::ball(e, "Ball" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, 0.25f)
-                          : rstest::box(e, "Box" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, {0.4f, 0.4f, 0.4f});
+        Entity& b =
+            i % 2 ? rstest::ball(e, "Ball" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, 0.25f)
+                  : rstest::box(e, "Box" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, {0.4f, 0.4f, 0.4f});
         if (!b.getComponent<Rigidbody>()) b.addComponent<Rigidbody>();
         b.transform().setEulerAngles({i * 7.0f, i * 13.0f, 0});
     }

@@ -24,7 +24,8 @@ public:
     void onCollisionExit(const Collision& c) override { note("exit", c); }
     void onTriggerEnter(Collider& o) override { log.push_back("tenter " + o.entity().name()); }
     void onTriggerStay(Collider& o) override {
-        if (log.empty() || log.back() != "tstay " + o.entity().name()) log.push_back("tstay " + o.entity().name());
+        if (log.empty() || log.back() != "tstay " + o.entity().name())
+            log.push_back("tstay " + o.entity().name());
     }
     void onTriggerExit(Collider& o) override { log.push_back("texit " + o.entity().name()); }
     int count(const std::string& s) const { return static_cast<int>(std::count(log.begin(), log.end(), s)); }
@@ -123,7 +124,8 @@ TEST_F(PhysicsEvents, IgnoreCollisionLetsABodyPassThrough) {
     rb->setVelocity({5, 0, 0});
     auto* rec = ball.addComponent<ContactRecorder>();
     PhysicsWorld::of(e)->ignoreCollision(*ball.getComponent<Collider>(), *wall.getComponent<Collider>());
-    EXPECT_TRUE(PhysicsWorld::of(e)->collisionIgnored(*wall.getComponent<Collider>(), *ball.getComponent<Collider>()));
+    EXPECT_TRUE(PhysicsWorld::of(e)->collisionIgnored(*wall.getComponent<Collider>(),
+                                                      *ball.getComponent<Collider>()));
     t.frames(90);
     EXPECT_GT(ball.transform().position().x, 2.0f);
     EXPECT_TRUE(rec->log.empty());

@@ -35,8 +35,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -132,7 +136,8 @@ TEST_F(PhysicsQueries, RaycastAllIsSortedAndOnePerCollider) {
 }
 
 TEST_F(PhysicsQueries, LargeBuffersFillUp) {
-    for (int i = 0; i < 100; ++i) rstest::box(e, "B" + std::to_string(i), {0, 0, 2.0f + i}, {0.5f, 0.5f, 0.5f});
+    for (int i = 0; i < 100; ++i)
+        rstest::box(e, "B" + std::to_string(i), {0, 0, 2.0f + i}, {0.5f, 0.5f, 0.5f});
     std::vector<RaycastHit> hits(120);
     EXPECT_EQ(w.raycastAll({0, 0, 0}, {0, 0, 1}, hits), 100);
     EXPECT_EQ(hits[99].entity()->name(), "B99");
@@ -152,7 +157,7 @@ TEST_F(PhysicsQueries, ADisabledOrDestroyedColliderIsInvisibleAtOnce) {
     a.getComponent<Collider>()->setEnabled(true);
     ASSERT_TRUE(w.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.entity(), &a);
-    e.destroy(a);  // at the end of the frame ...
+    e.destroy(a);        // at the end of the frame ...
     a.setActive(false);  // ... but deactivation is immediate
     ASSERT_TRUE(w.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.entity(), &b);

@@ -21,10 +21,10 @@ std::string primitives(int boxes, int spheres) {
     std::string s = R"({"entities": [{"name": "Cam", "tag": "MainCamera", "position": [0, 20, -60],
                         "components": [{"type": "Camera", "farClipPlane": 500}]})";
     for (int i = 0; i < boxes + spheres; ++i) {
-        s += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 20 * 2 - 20) + ", " +
-             std::to_string(i / 20 * 2) + R"(, 0], "components": [{"type": "MeshRenderer", "mesh": ")" +
-             (i < boxes ? "Box" : "Sphere") + R"(", "colors": {"_Color": [)" + std::to_string((i % 10) / 10.0) +
-             R"(, 0.5, 0.5, 1]}}]})";
+        s += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": [)" +
+             std::to_string(i % 20 * 2 - 20) + ", " + std::to_string(i / 20 * 2) +
+             R"(, 0], "components": [{"type": "MeshRenderer", "mesh": ")" + (i < boxes ? "Box" : "Sphere") +
+             R"(", "colors": {"_Color": [)" + std::to_string((i % 10) / 10.0) + R"(, 0.5, 0.5, 1]}}]})";
     }
     return s + "]}";
 }
@@ -93,8 +93,9 @@ TEST(Material, InstancesAreOwnedByOneRendererAndPropertiesFollowTheShader) {
         const char* property;
         bool onA, onB;
     };
-    for (const Case& c : {Case{"_Color", true, true}, Case{"_DamageFX", true, true}, Case{"_FrozenMix", true, true},
-                          Case{"_Angle", false, true}, Case{"_MaskedColorA", false, false}})
+    for (const Case& c :
+         {Case{"_Color", true, true}, Case{"_DamageFX", true, true}, Case{"_FrozenMix", true, true},
+          Case{"_Angle", false, true}, Case{"_MaskedColorA", false, false}})
         EXPECT_EQ(a->drawnMaterial().hasProperty(c.property), c.onA) << c.property;
     for (const Case& c : {Case{"_Angle", false, true}, Case{"_BaseColor", false, false}})
         EXPECT_EQ(b->drawnMaterial().hasProperty(c.property), c.onB) << c.property;
@@ -140,12 +141,11 @@ TEST(Sky, EnvironmentChoosesTheSkybox) {
         float rotation;
         bool error;
     };
-    for (const Case& c : {Case{"{}", true, 0, false},
-                          Case{R"({"skybox": null})", false, 0, false},
-                          Case{R"({"skybox": {"shader": "Skybox", "floats": {"_Rotation": 45}}})", true, 45, false},
-                          Case{R"({"skybox": "no_such_sky"})", false, 0, true},
-                          Case{R"({"skybox": 3})", false, 0, true},
-                          Case{R"({"skybox": {"shader": "Nope"}})", false, 0, true}}) {
+    for (const Case& c :
+         {Case{"{}", true, 0, false}, Case{R"({"skybox": null})", false, 0, false},
+          Case{R"({"skybox": {"shader": "Skybox", "floats": {"_Rotation": 45}}})", true, 45, false},
+          Case{R"({"skybox": "no_such_sky"})", false, 0, true}, Case{R"({"skybox": 3})", false, 0, true},
+          Case{R"({"skybox": {"shader": "Nope"}})", false, 0, true}}) {
         rstest::TestEngine t;
         t.loadScene(std::string(R"({"environment": )") + c.environment + R"(, "entities": [
             {"name": "Cam", "components": [{"type": "Camera"}]}]})");
@@ -173,8 +173,8 @@ TEST(Meshes, PrimitivesHaveTheirUsualSizes) {
         const char* name;
         float radius;
     };
-    for (const Case& c : {Case{"Box", 0.866f}, Case{"Sphere", 0.5f}, Case{"Capsule", 1.0f}, Case{"Cylinder", 1.118f},
-                          Case{"Plane", 7.071f}, Case{"Quad", 0.707f}}) {
+    for (const Case& c : {Case{"Box", 0.866f}, Case{"Sphere", 0.5f}, Case{"Capsule", 1.0f},
+                          Case{"Cylinder", 1.118f}, Case{"Plane", 7.071f}, Case{"Quad", 0.707f}}) {
         rs::MeshData m;
         ASSERT_TRUE(rs::buildPrimitiveMesh(c.name, m)) << c.name;
         EXPECT_NEAR(m.boundsRadius, c.radius, 0.01f) << c.name;
@@ -197,7 +197,8 @@ TEST(Meshes, ObjFilesLoadWithFaceCorners) {
     std::string dir = rstest::tempDir("obj");
     std::string path = dir + "/tri.obj";
     FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("# a quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 -1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n", f);
+    std::fputs("# a quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 -1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n",
+               f);
     std::fclose(f);
     rs::MeshData m;
     std::string error;
@@ -220,7 +221,7 @@ TEST(WorldGeometry, LinesTrailsSpritesAndLabelsBecomeOneGroupPerTexture) {
         {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]}]})");
     t.frames(1);
     const rs::CameraPass& p = renderer(t).lastList().passes.at(0);
-    ASSERT_EQ(p.triangles.size(), 2u);  // plain lines together, the sprite's texture apart
+    ASSERT_EQ(p.triangles.size(), 2u);               // plain lines together, the sprite's texture apart
     EXPECT_EQ(p.triangles[0].vertices.size(), 18u);  // 3 segments, 2 triangles each
     EXPECT_EQ(p.triangles[1].texture, "ui/bolt");
     ASSERT_EQ(p.texts.size(), 1u);

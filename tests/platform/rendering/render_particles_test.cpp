@@ -9,16 +9,19 @@ namespace {
 
 rs::ParticleSystem* loadSystem(rstest::TestEngine& t, const std::string& fields, bool child = false) {
     std::string sys = R"({"type": "ParticleSystem", "playOnAwake": false)" + fields + "}";
-    std::string kids = child ? R"(, "children": [{"name": "Child", "components": [{"type": "ParticleSystem", "playOnAwake": false,
+    std::string kids =
+        child
+            ? R"(, "children": [{"name": "Child", "components": [{"type": "ParticleSystem", "playOnAwake": false,
                                    "rateOverTime": 10, "startLifetime": 10}]}])"
-                             : "";
+            : "";
     t.loadScene(R"({"entities": [{"name": "FX", "components": [)" + sys + "]" + kids + "}]}");
     return t->find("FX")->getComponent<rs::ParticleSystem>();
 }
 
 TEST(Particles, PlayEmitsAtTheRateAndANonLoopingSystemEnds) {
     rstest::TestEngine t;
-    auto* ps = loadSystem(t, R"(, "rateOverTime": 30, "startLifetime": 0.5, "looping": false, "duration": 1)");
+    auto* ps =
+        loadSystem(t, R"(, "rateOverTime": 30, "startLifetime": 0.5, "looping": false, "duration": 1)");
     t.frames(10);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
@@ -100,7 +103,8 @@ TEST(Particles, PlayAndStopReachTheChildrenUnlessAskedNotTo) {
 TEST(Particles, SameSceneSameParticles) {
     auto run = [] {
         rstest::TestEngine t;
-        auto* ps = loadSystem(t, R"(, "rateOverTime": 50, "startLifetime": 1, "shapeAngle": 40, "gravityModifier": 1)");
+        auto* ps = loadSystem(
+            t, R"(, "rateOverTime": 50, "startLifetime": 1, "shapeAngle": 40, "gravityModifier": 1)");
         ps->play();
         t.seconds(0.7);
         return ps->particles().back().position;

@@ -83,7 +83,8 @@ std::string makeContent() {
                 {"template": "soldier", "name": "Right", "position": [1, 0, 0],
                  "overrides": {"Hand/Gun#TestDesigner": {"count": 9}, "Hand": {"active": false}}}]
         })");
-        write(content + "/assets/first.json", R"({"type": "TestWaves", "waves": 3, "enemy": "template:soldier", "next": "asset:second"})");
+        write(content + "/assets/first.json",
+              R"({"type": "TestWaves", "waves": 3, "enemy": "template:soldier", "next": "asset:second"})");
         write(content + "/assets/second.json", R"({"type": "TestWaves", "waves": 5})");
         write(content + "/assets/broken.json", R"({"type": "TestWaves", "enemy": "Level/Door"})");
         write(content + "/templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
@@ -160,7 +161,8 @@ TEST_F(SceneTest, NestedTemplatesAndOverrides) {
     EXPECT_EQ(gun->count, 9);
     EXPECT_EQ(gun->label, "gun") << "fields not overridden keep the template's values";
     EXPECT_FALSE(right->transform().find("Hand")->entity().activeSelf());
-    EXPECT_EQ(e.find("Squad/Left")->transform().find("Hand/Gun")->entity().getComponent<Designer>()->count, 1);
+    EXPECT_EQ(e.find("Squad/Left")->transform().find("Hand/Gun")->entity().getComponent<Designer>()->count,
+              1);
     EXPECT_EQ(e.find("Squad/Left")->getComponent<Designer>()->target->name(), "Gun");
     // An instance can mount children and components deep inside its template.
     te.loadScene(R"({"entities": [{"template": "soldier", "overrides": {"Hand": {"children": [
@@ -243,7 +245,8 @@ TEST_F(SceneTest, FilesByNameAndIndexLastRequestWinsAndPersistentEntitiesSurvive
 }
 
 TEST_F(SceneTest, DataAssetsAreSharedAndCheckTheirReferences) {
-    te.loadScene(R"({"entities": [{"name": "Setup", "components": [{"type": "TestDesigner", "peer": null}]}]})");
+    te.loadScene(
+        R"({"entities": [{"name": "Setup", "components": [{"type": "TestDesigner", "peer": null}]}]})");
     auto* first = e.scenes().assetAs<Waves>("first");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->waves, 3);
@@ -256,7 +259,8 @@ TEST_F(SceneTest, DataAssetsAreSharedAndCheckTheirReferences) {
         e.scenes().asset("broken");
         ADD_FAILURE() << "an asset referencing a scene entity must not load";
     } catch (const rs::DataError& err) {
-        EXPECT_NE(std::string(err.what()).find("broken.json: enemy: a data asset cannot reference"), std::string::npos)
+        EXPECT_NE(std::string(err.what()).find("broken.json: enemy: a data asset cannot reference"),
+                  std::string::npos)
             << err.what();
     }
 }

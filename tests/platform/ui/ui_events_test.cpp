@@ -21,9 +21,15 @@ public:
     std::vector<Recorded> events;
     int loads = 0;
     int lastLevel = -1;
-    void onPointerDown(const rs::PointerEvent& e) override { events.push_back({"down", e.pointerId, e.position}); }
-    void onPointerUp(const rs::PointerEvent& e) override { events.push_back({"up", e.pointerId, e.position}); }
-    void onPointerClick(const rs::PointerEvent& e) override { events.push_back({"click", e.pointerId, e.position}); }
+    void onPointerDown(const rs::PointerEvent& e) override {
+        events.push_back({"down", e.pointerId, e.position});
+    }
+    void onPointerUp(const rs::PointerEvent& e) override {
+        events.push_back({"up", e.pointerId, e.position});
+    }
+    void onPointerClick(const rs::PointerEvent& e) override {
+        events.push_back({"click", e.pointerId, e.position});
+    }
     void LoadLevel() { ++loads; }
     void ChooseLevel(int level) { lastLevel = level; }
 };
@@ -38,19 +44,23 @@ RS_COMPONENT(PointerProbe, "UiTestPointerProbe") {
 std::string scene(const std::string& extraElements = "", bool eventSystem = true) {
     auto square = [](const std::string& name, int x, const std::string& comps, const std::string& kids) {
         return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
-            "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" + std::to_string(x) +
-               R"(, 100], "sizeDelta": [100, 100]}, {"type": "Image"})" + comps + "]" + kids + "}";
+            "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+               std::to_string(x) + R"(, 100], "sizeDelta": [100, 100]}, {"type": "Image"})" + comps + "]" +
+               kids + "}";
     };
     std::string label = R"(, "children": [{"name": "Label", "components": [{"type": "RectTransform",
         "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Text", "text": "A", "raycastTarget": false}]}])";
-    return std::string(R"({"entities": [)") + (eventSystem ? R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]},)" : "") +
+    return std::string(R"({"entities": [)") +
+           (eventSystem ? R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]},)" : "") +
            R"({"name": "Menu", "components": [{"type": "UiTestPointerProbe"}]},
               {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
            square("A", 100, R"(, {"type": "UiTestPointerProbe"})", label) + "," +
            square("B", 300, R"(, {"type": "UiTestPointerProbe"})", "") + extraElements + "]}]}";
 }
 
-PointerProbe& probe(rstest::TestEngine& t, const char* path) { return *t->find(path)->getComponent<PointerProbe>(); }
+PointerProbe& probe(rstest::TestEngine& t, const char* path) {
+    return *t->find(path)->getComponent<PointerProbe>();
+}
 
 std::string sequence(const PointerProbe& p) {
     std::string s;
@@ -126,8 +136,10 @@ TEST(UiEvents, WithoutAnEventSystemNothingIsRoutedAndOneLineSaysWhy) {
 
 std::string button(const std::string& bindings, int x = 500, const std::string& fields = "") {
     return R"(, {"name": "Play", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
-        "pivot": [0, 0], "anchoredPosition": [)" + std::to_string(x) + R"(, 100], "sizeDelta": [100, 50]},
-        {"type": "Image"}, {"type": "Button", "onClick": )" + bindings + fields + "}]}";
+        "pivot": [0, 0], "anchoredPosition": [)" +
+           std::to_string(x) + R"(, 100], "sizeDelta": [100, 50]},
+        {"type": "Image"}, {"type": "Button", "onClick": )" +
+           bindings + fields + "}]}";
 }
 
 void tap(rstest::TestEngine& t, rs::Vec2 p) {
@@ -175,9 +187,10 @@ TEST(UiButtons, BadBindingsAreLoadErrorsNamingThePlace) {
         const char* bindings;
         const char* message;
     };
-    for (const Case& c : {Case{R"([{"target": "Nobody", "method": "LoadLevel"}])", "no entity at \"Nobody\""},
-                          Case{R"([{"target": "Menu"}])", "needs a \"method\""},
-                          Case{R"([{"target": "Menu", "method": "LoadLevel", "when": 1}])", "no key \"when\""}}) {
+    for (const Case& c :
+         {Case{R"([{"target": "Nobody", "method": "LoadLevel"}])", "no entity at \"Nobody\""},
+          Case{R"([{"target": "Menu"}])", "needs a \"method\""},
+          Case{R"([{"target": "Menu", "method": "LoadLevel", "when": 1}])", "no key \"when\""}}) {
         rstest::TestEngine t;
         std::string error;
         EXPECT_FALSE(t->scenes().loadFromJson("Bad", rs::Json::parse(scene(button(c.bindings))), &error));
@@ -210,7 +223,7 @@ TEST(UiDropdown, TapOpensTheListAndARowSelectsAndReportsItsIndex) {
     ASSERT_TRUE(d->expanded());
     ASSERT_EQ(d->itemRects().size(), 3u);
     EXPECT_FLOAT_EQ(d->itemRects()[2].y, 210);  // rows below the control
-    tap(t, {520, 225});  // "Night"
+    tap(t, {520, 225});                         // "Night"
     EXPECT_FALSE(d->expanded());
     EXPECT_EQ(d->value, 2);
     EXPECT_EQ(d->selectedText(), "Night");

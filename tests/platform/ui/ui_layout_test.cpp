@@ -9,14 +9,14 @@ namespace {
 
 std::string element(const std::string& name, const std::string& rect, const std::string& extra = "",
                     const std::string& children = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", )" + rect + "}" + extra + "]" +
-           (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
+    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", )" + rect + "}" + extra +
+           "]" + (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
 }
 
 std::string canvasScene(const std::string& children, const std::string& canvasFields = "") {
     return R"({"entities": [{"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-               {"name": "Canvas", "components": [{"type": "Canvas")" + canvasFields + R"(}], "children": [)" + children +
-           "]}]}";
+               {"name": "Canvas", "components": [{"type": "Canvas")" +
+           canvasFields + R"(}], "children": [)" + children + "]}]}";
 }
 
 struct RectCase {
@@ -48,13 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Centred 50 x 20 box.
         RectCase{R"("sizeDelta": [50, 20])", {275, 190, 50, 20}},
         // Stretched over the parent with a 10-unit inset.
-        RectCase{R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])", {110, 110, 380, 180}},
+        RectCase{R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])",
+                 {110, 110, 380, 180}},
         // Top-right corner, pivot at its own top right, moved in by (-5, -5).
         RectCase{R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-5, -5],
                     "sizeDelta": [30, 10])",
                  {465, 285, 30, 10}},
         // The left half, full height.
-        RectCase{R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0])", {100, 100, 200, 200}}));
+        RectCase{R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0])",
+                 {100, 100, 200, 200}}));
 
 TEST(UiLayout, LocalScaleScalesAboutThePivotAndCanvasesScaleWithTheScreen) {
     rstest::TestEngine t;
@@ -86,8 +88,12 @@ TEST(UiLayout, TopmostIsTheLastDrawnAndInactiveOrNonTargetElementsAreSkipped) {
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
                 element("Back", full, image,
                         element("Child", R"("sizeDelta": [300, 300])", image) + "," +
-                            element("Label", R"("sizeDelta": [200, 200])", R"(, {"type": "Text", "raycastTarget": false})")) +
-                "," + element("Later", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [50, 50])", image) +
+                            element("Label", R"("sizeDelta": [200, 200])",
+                                    R"(, {"type": "Text", "raycastTarget": false})")) +
+                "," +
+                element("Later",
+                        R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [50, 50])",
+                        image) +
                 "]}]}");
     rs::UiSystem& ui = *rs::uiSystem(t.engine());
     ui.layout();
@@ -112,7 +118,9 @@ TEST(UiLayout, HeadlessDrawListHoldsTextsImagesAndFills) {
     t.loadScene(canvasScene(
         element("Bar", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [200, 20])",
                 R"(, {"type": "Image", "imageType": "Filled", "fillAmount": 0.25, "color": [0, 1, 0, 1]})") +
-        "," + element("Level", R"("sizeDelta": [300, 60])", R"(, {"type": "Text", "text": "关卡 1", "fontSize": 40})")));
+        "," +
+        element("Level", R"("sizeDelta": [300, 60])",
+                R"(, {"type": "Text", "text": "关卡 1", "fontSize": 40})")));
     t.frames(1);
     const auto& items = rs::uiSystem(t.engine())->drawList().items;
     ASSERT_EQ(items.size(), 2u);
