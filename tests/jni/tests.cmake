@@ -14,7 +14,7 @@ if(TARGET rs_jni)
   file(GLOB _rs_jni_test_sources CONFIGURE_DEPENDS ${RS_JNI_TEST_DIR}/*.cpp)
   add_executable(jni_bridge_tests ${_rs_jni_test_sources})
   add_dependencies(jni_bridge_tests rs_jni_helper rs_jni_test_doubles)
-  target_link_libraries(jni_bridge_tests PRIVATE rs_test_support rs_jni rs_warnings)
+  target_link_libraries(jni_bridge_tests PRIVATE rs_test_support rs_jni rs_warnings rs_engine_internal)
   rs_link_engine(jni_bridge_tests)
   target_compile_definitions(jni_bridge_tests PRIVATE
     RS_JNI_TEST_CLASSPATH="${_rs_helper_jar}:${_rs_doubles_jar}")

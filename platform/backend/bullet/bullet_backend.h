@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // The physics world on Bullet: one btDiscreteDynamicsWorld, and a record per registered body,
 // collider and joint. Only this folder includes Bullet.
 //

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // Navigation on Recast (bake), DetourTileCache (tiles that obstacles carve), Detour (queries) and
 // DetourCrowd (agents). Only this folder includes those libraries.
 #include <DetourCommon.h>

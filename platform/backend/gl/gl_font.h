@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // Glyphs rasterised on demand into one single-channel atlas texture, from a TrueType or TrueType
 // collection file (the CJK font covers both the Latin and the Chinese labels).
 #include <epoxy/gl.h>

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // The GL backend. It draws into its own framebuffer so the last frame can always be read back
 // for a screenshot; the window shows it by blitting that framebuffer to the screen.
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // Shader sources in the common subset of GLSL 3.30 and GLSL ES 3.00: the version line is chosen
 // at run time, precision is declared, and nothing desktop-only is used.
 #include <epoxy/gl.h>

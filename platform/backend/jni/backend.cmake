@@ -23,7 +23,7 @@ if(RS_JAVAC_PROGRAM AND Java_Development_FOUND AND JNI_FOUND AND TARGET JNI::JVM
     SOURCES ${RS_JNI_DIR}/java/rotorsiege/bridge/NativeProxyHandler.java
     OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/jni)
   add_library(rs_jni STATIC ${RS_JNI_DIR}/jni_bridge.cpp ${RS_JNI_DIR}/embedded_jvm.cpp)
-  target_link_libraries(rs_jni PUBLIC rs_engine_headers JNI::JNI JNI::JVM PRIVATE rs_warnings)
+  target_link_libraries(rs_jni PUBLIC rs_engine_headers JNI::JNI JNI::JVM PRIVATE rs_warnings rs_engine_internal)
   get_filename_component(RS_JVM_LIBRARY_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
   set(RS_JVM_LIBRARY_DIR ${RS_JVM_LIBRARY_DIR} CACHE INTERNAL "folder of libjvm.so")
   message(STATUS "JNI backend: ${RS_JAVA_HOME} (libjvm in ${RS_JVM_LIBRARY_DIR})")

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // A JVM embedded in a desktop process, for the tests that drive the JNI backend for real. The
 // game never starts one. No JNI types here, so test code needs no jni.h.
 #include <memory>

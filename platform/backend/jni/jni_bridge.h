@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // The JNI backend of the Java bridge. On Android the entry point builds it from the activity's
 // VM and class loader and installs it with rs::setJavaBridge; on the desktop only the
 // JVM-embedding tests use it (see embedded_jvm.h). The game itself never links it off Android.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // The debug overlay (F3): frame time, entity count, draw calls and the reflected fields of one
 // selected entity (Page Up / Page Down step through the entities).
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/detail/internal.h"
 // SDL key codes and controller buttons to the engine's key codes.
 #include <SDL.h>
 

@@ -1,0 +1,30 @@
+# The engine's surface is enforced by the build: outside platform/, an internal header (a module's
+# detail/ or a library backend) refuses to compile. Each probe is compiled the way a game source
+# is (same include path, no internals defined) and must fail for that reason, while the same
+# probe compiles for the engine's own code.
+set(RS_SURFACE_PROBES
+  "platform/core/detail/internal.h"
+  "platform/backend/bullet/bullet_backend.h"
+  "platform/backend/sdl/debug_overlay.h")
+get_target_property(_rs_surface_defs rs_engine_headers INTERFACE_COMPILE_DEFINITIONS)
+set(_rs_surface_flags -std=c++20 -fsyntax-only -I${CMAKE_SOURCE_DIR})
+foreach(def ${_rs_surface_defs})
+  list(APPEND _rs_surface_flags "-D${def}")
+endforeach()
+foreach(probe ${RS_SURFACE_PROBES})
+  string(MAKE_C_IDENTIFIER ${probe} id)
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/surface_probes/${id}.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${probe}\"\n")
+  add_test(NAME EngineSurface.GameCodeCannotInclude_${id}
+           COMMAND ${CMAKE_CXX_COMPILER} ${_rs_surface_flags} ${src})
+  set_tests_properties(EngineSurface.GameCodeCannotInclude_${id} PROPERTIES
+    PASS_REGULAR_EXPRESSION "engine internal header" TIMEOUT 60)
+endforeach()
+# The control: the first probe compiles once the engine's internals are allowed, so the probes
+# above fail for the guard and not for a broken command line.
+list(GET RS_SURFACE_PROBES 0 _rs_first_probe)
+string(MAKE_C_IDENTIFIER ${_rs_first_probe} _rs_first_id)
+add_test(NAME EngineSurface.EngineCodeMayIncludeInternals
+         COMMAND ${CMAKE_CXX_COMPILER} ${_rs_surface_flags} -DRS_ENGINE_INTERNAL
+                 ${CMAKE_CURRENT_BINARY_DIR}/surface_probes/${_rs_first_id}.cpp)
+set_tests_properties(EngineSurface.EngineCodeMayIncludeInternals PROPERTIES TIMEOUT 60)
