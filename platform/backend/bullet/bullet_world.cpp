@@ -759,6 +759,11 @@ Vec3 Backend::velocityOf(const ObjInfo& i) const {
 
 void Backend::dropPairsOf(uint32_t serial) {
     std::erase_if(previous_, [serial](const PairState& p) { return p.a == serial || p.b == serial; });
+    // Serials are never handed out again, so an ignore naming one would only pile up: every
+    // shot a gun fires adds one.
+    std::erase_if(ignored, [serial](const std::pair<uint32_t, uint32_t>& p) {
+        return p.first == serial || p.second == serial;
+    });
 }
 
 int Backend::sweptChild(const btCollisionObject& mover, const btCollisionObject& hit,
