@@ -42,8 +42,7 @@ struct Seat {
         rs::RaycastHit hit;
         rs::QueryFilter solid;
         solid.triggers = rs::QueryTriggers::Ignore;
-        return rs::PhysicsWorld::of(e)->raycast(from, dir, hit, 100, solid) &&
-               hit.entity() == &f.entity();
+        return rs::PhysicsWorld::of(e)->raycast(from, dir, hit, 100, solid) && hit.entity() == &f.entity();
     }
 
     // Turns the helicopter to a heading from which the figure is in the open, and the crosshair
