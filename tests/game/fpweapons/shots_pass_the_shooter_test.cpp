@@ -54,7 +54,8 @@ TEST(ShotsPassTheShooter, EveryCharacterFiresSteeplyDownPastItsOwnBody) {
         auto* controller = body->getComponent<game::FPSControllerTAMO::FpsControllerTAMO>();
         const float down = -controller->minVerticalAngle - 0.5f;
         rs::Transform& eye = rs::Camera::main(e)->transform();
-        eye.parent()->setRotation(body->transform().rotation() * rs::math::angleAxis(down, rs::Vec3(1, 0, 0)));
+        eye.parent()->setRotation(body->transform().rotation() *
+                                  rs::math::angleAxis(down, rs::Vec3(1, 0, 0)));
         te.frames(2);
         ASSERT_LT(eye.forward().y, -std::sin(glm::radians(down - 1.0f))) << "looking steeply down";
 
