@@ -9,7 +9,7 @@ using namespace gunfields;
 
 RS_COMPONENT(BoltActionSniperScriptTAMO, "BoltActionSniperScriptTAMO") {
     describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kShootingFlag | kSiblingFlashNames);
+                    kShootingFlag | kSiblingFlashNames | kAimButton);
     t.field("aimFOV", &BoltActionSniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &BoltActionSniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &BoltActionSniperScriptTAMO::fadeColor);

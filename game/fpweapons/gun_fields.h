@@ -21,6 +21,7 @@ enum : unsigned {
     kBulletInMag = 1u << 9,
     kShootingFlag = 1u << 10,
     kSiblingFlashNames = 1u << 11,
+    kAimButton = 1u << 12,
 };
 
 template <class T>
@@ -114,6 +115,7 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("SoundClips", &G::SoundClips);
     t.field("soundHasPlayed", &G::soundHasPlayed);
     t.field("shootbtn", &G::shootbtn);
+    if (has & kAimButton) t.field("aimbtn", &G::aimbtn);
 }
 
 }  // namespace game::gunfields

@@ -9,7 +9,7 @@ using namespace gunfields;
 
 RS_COMPONENT(SniperScriptTAMO, "SniperScriptTAMO") {
     describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kBulletInMag | kSiblingFlashNames);
+                    kBulletInMag | kSiblingFlashNames | kAimButton);
     t.field("aimFOV", &SniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &SniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &SniperScriptTAMO::fadeColor);
