@@ -149,6 +149,8 @@ void GunScriptBase::aim() {
 }
 
 void GunScriptBase::timeScaleKeys() {
+    // Test keys: a player pressing 5 would freeze the game, so they work only in a tester's run.
+    if (!engine().config().debug) return;
     struct Step {
         rs::Key key;
         float scale;

@@ -62,7 +62,8 @@ TEST(AimButton, OnlyTheScopedRiflesHaveOneAndItAimsThem) {
             te->forEachEntity([&](rs::Entity& e) {
                 const rs::Text* text = e.getComponent<rs::Text>();
                 if (!text || !e.activeInHierarchy() || text->text.empty()) return;
-                if (e.transform().isChildOf(aim->transform()) || e.transform().isChildOf(fireEntity.transform()))
+                if (e.transform().isChildOf(aim->transform()) ||
+                    e.transform().isChildOf(fireEntity.transform()))
                     return;
                 EXPECT_FALSE(overlap(a, rectOf(e))) << c.name << " " << w << "x" << h << ": " << e.path();
             });
