@@ -21,7 +21,7 @@ TEST(GlLights, EveryDirectionalLightLightsAndTheFirstIsTheSun) {
     using rs::LightType;
     const std::vector<rs::LightData> frame = {
         light(LightType::Directional, {0, -2, 0}, {1, 0.9f, 0.8f, 1}, 1.2f),   // the sun
-        light(LightType::Point, {1, 0, 0}, {0.5f, 0.5f, 1, 1}, 0.35f),          // a drifting light
+        light(LightType::Point, {1, 0, 0}, {0.5f, 0.5f, 1, 1}, 0.35f),         // a drifting light
         light(LightType::Directional, {0, -1, 1}, {0.8f, 0.85f, 1, 1}, 2.5f),  // a lightning flash
     };
     const rs::gl::LitLights lit = rs::gl::packLights(frame);
