@@ -87,6 +87,8 @@ std::string makeContent() {
               R"({"type": "TestWaves", "waves": 3, "enemy": "template:soldier", "next": "asset:second"})");
         write(content + "/assets/second.json", R"({"type": "TestWaves", "waves": 5})");
         write(content + "/assets/broken.json", R"({"type": "TestWaves", "enemy": "Level/Door"})");
+        write(content + "/templates/badgun.json",
+              R"({"name": "BadGun", "components": [{"type": "TestDesigner", "count": "many"}]})");
         write(content + "/templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
     }
     return content;
@@ -100,7 +102,7 @@ protected:
 
     std::string loadError(const std::string& json) {
         std::string error;
-        EXPECT_FALSE(e.scenes().loadFromJson("Bad", rs::Json::parse(json), &error));
+        EXPECT_FALSE(e.scenes().loadFromText("Bad", json, &error));
         return error;
     }
 };
@@ -181,7 +183,7 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
     const size_t objectsBefore = e.objects().liveCount();
     struct Case {
         const char* scene;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {R"({"entities": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})",
@@ -195,7 +197,7 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
         {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "target": "Nowhere"}]}]})",
          ".target: no entity at \"Nowhere\""},
         {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "numbers": [1, "b"]}]}]})",
-         ".numbers: [1]: expected an integer"},
+         ".numbers[1]: expected an integer"},
         {R"({"entities": [{"name": "X", "childs": []}]})", "entities[0]: unknown key \"childs\""},
         {R"({"entities": [{"name": "X", "children": [{"template": "../scenes/One"}]}]})",
          "entities[0].children[0].template: template name \"../scenes/One\" is not a plain content name"},
@@ -203,13 +205,31 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
         {R"({"entities": [{"template": "squad", "overrides": {"Nope#TestDesigner": {}}}]})",
          "the template has no entity \"Nope\""},
         {R"({"entities": [{"name": "X", "layer": "Lava"}]})", "entities[0].layer: unknown layer"},
-        {R"({"entities": [{"name": "X", "position": [1, 2]}]})", "entities[0]: expected [x, y, z]"},
+        {R"({"entities": [{"name": "X", "position": [1, 2]}]})", "entities[0].position: expected [x, y, z]"},
+        {R"({"entities": [{"name": "X"}, {"name": "Y", "components": [{"type": "TestDesigner", "speed": "fast"}]}]})",
+         "entities[1].components[0] (TestDesigner).speed: expected a number, got string \"fast\""},
+        {R"({"entities": [{"name": "X", "rotation": {"quat": [0, 0, "w", 1]}}]})",
+         "entities[0].rotation.quat[2]: expected a number"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "count": 1e10}]}]})",
+         "(TestDesigner).count: expected an integer from -2147483648 to 2147483647, got number "
+         "10000000000.0"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "speed": 1e39}]}]})",
+         "(TestDesigner).speed: expected a number from -3.4e38 to 3.4e38"},
+        {R"({"entities": [{"template": "soldier", "overrides": {"Hand/Gun#TestDesigner": {"count": "x"}}}]})",
+         "entities[0].overrides[\"Hand/Gun#TestDesigner\"].count: expected an integer"},
+        {R"({"entities": [{"name": "X"}]} 1e400)", "<Bad>: column"},
+        // A template's errors start at its root: the file names it.
+        {R"({"entities": [{"template": "badgun"}]})",
+         "entities[0].template: " + content +
+             "/templates/badgun.json: components[0] (TestDesigner).count: expected"},
+        {R"({"entities": [{"name": "X", "position": [1e400, 0, 0]}]})", "number out of range: 1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         std::string error = loadError(c.scene);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.rfind("<Bad>: ", 0), 0u) << "errors start with the file: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
         EXPECT_EQ(e.scenes().activeName(), "Good");
         EXPECT_NE(e.find("Keep"), nullptr);
         EXPECT_EQ(e.entityCount(), 1u) << "nothing of the failed load stays";
