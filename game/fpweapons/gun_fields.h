@@ -70,7 +70,7 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("initialSwayPosition", &G::initialSwayPosition);
     if (has & kFireRate) {
         t.field("lastFired", &G::lastFired);
-        t.field("fireRate", &G::fireRate);
+        t.field("fireRate", &G::fireRate, rs::atLeast(0));
     }
     if (has & kAutoReloadSwitch) t.field("autoReload", &G::autoReload);
     t.field("autoReloadDelay", &G::autoReloadDelay);
@@ -82,7 +82,7 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("isInspecting", &G::isInspecting);
     if (has & kShootingFlag) t.field("isShooting", &G::isShooting);
     t.field("currentAmmo", &G::currentAmmo);
-    t.field("ammo", &G::ammo);
+    t.field("ammo", &G::ammo, rs::atLeast(0));  // a negative magazine never runs dry
     t.field("outOfAmmo", &G::outOfAmmo);
     if (has & kBulletForce) t.field("bulletForce", &G::bulletForce);
     if (has & kBulletInMag) {

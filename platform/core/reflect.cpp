@@ -76,7 +76,8 @@ std::string FieldRange::describe() const {
 
 namespace detail {
 void rangeError(const DataReader& j, double, const FieldRange& range) {
-    j.expected("a value " + range.describe());
+    std::string limits = range.describe();
+    j.expected((limits.rfind("at ", 0) == 0 ? "a value of " : "a value ") + limits);
 }
 }  // namespace detail
 

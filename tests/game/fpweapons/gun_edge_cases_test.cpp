@@ -309,3 +309,32 @@ TEST(Sniper, TheLensFadesInWhileAimingAndZoomsToAimFov) {
 }
 
 }  // namespace
+
+// A magazine below zero would never run dry, a negative rate would fire every frame: the loader
+// refuses such values, naming the field, instead of clamping them.
+TEST(GunFields, NegativeMagazinesAndRatesAreLoadErrors) {
+    struct Row {
+        const char* type;
+        const char* fields;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"AutomaticGunScriptTAMO", R"({"ammo": -1})",
+         "(AutomaticGunScriptTAMO).ammo: expected a value of at least 0, got number -1"},
+        {"HandgunScriptTAMO", R"({"ammo": -2147483648})",
+         "(HandgunScriptTAMO).ammo: expected a value of at least 0, got number -2147483648"},
+        {"RocketLauncherScriptTAMO", R"({"ammo": 2147483648})",
+         "(RocketLauncherScriptTAMO).ammo: expected an integer from -2147483648 to 2147483647"},
+        {"PumpShotgunScriptTAMO", R"({"fireRate": -0.5})",
+         "(PumpShotgunScriptTAMO).fireRate: expected a value of at least 0, got number -0.5"},
+    };
+    for (const Row& r : rows) {
+        gunrig::Rig rig;
+        std::string error;
+        EXPECT_FALSE(rig.e.scenes().loadFromText("Bad", gunrig::scene(r.type, r.fields), &error)) << r.type;
+        EXPECT_NE(error.find(r.message), std::string::npos) << error;
+        EXPECT_EQ(rig.e.find("Gun"), nullptr) << "nothing of the scene is loaded";
+    }
+    gunrig::Rig rig;
+    EXPECT_EQ(rig.load("AutomaticGunScriptTAMO", R"({"ammo": 0, "fireRate": 0})")->ammo, 0) << "0 is allowed";
+}

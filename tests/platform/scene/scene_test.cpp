@@ -26,6 +26,9 @@ public:
     rs::Ref<Designer> peer;
     std::vector<rs::Ref<rs::Entity>> templates;
     std::vector<int> numbers;
+    int capacity = 1;  // divided by: at least 1
+    float share = 0.5f;
+    std::vector<float> weights;
     int awakeCount = 0;
     void awake() override { ++awakeCount; }
 };
@@ -42,6 +45,9 @@ RS_COMPONENT(Designer, "TestDesigner") {
     t.field("peer", &Designer::peer);
     t.field("templates", &Designer::templates);
     t.field("numbers", &Designer::numbers);
+    t.field("capacity", &Designer::capacity, rs::atLeast(1));
+    t.field("share", &Designer::share, rs::between(0, 1));
+    t.field("weights", &Designer::weights, rs::atLeast(0));
 }
 
 class Waves : public rs::DataAsset {
@@ -113,7 +119,8 @@ TEST_F(SceneTest, FieldsOfEveryKindLoad) {
         {"name": "Brain", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [
             {"type": "TestDesigner", "count": 4, "speed": 1, "flag": true, "label": "x", "offset": [1, 2, 3],
              "tint": "#ff000080", "mode": 2, "mask": ["Level", 0], "target": "Level/Door",
-             "peer": "Brain#TestDesigner", "templates": ["template:soldier", null], "numbers": [1, 2]}]}]})");
+             "peer": "Brain#TestDesigner", "templates": ["template:soldier", null], "numbers": [1, 2],
+             "capacity": 3, "share": 1, "weights": [0, 2.5]}]}]})");
     rs::Entity* brain = e.find("Brain");
     ASSERT_NE(brain, nullptr);
     auto* d = brain->getComponent<Designer>();
@@ -132,6 +139,12 @@ TEST_F(SceneTest, FieldsOfEveryKindLoad) {
     EXPECT_EQ(e.find("Level")->layer(), 8);
     EXPECT_NEAR(brain->transform().eulerAngles().y, 90.0f, 1e-3);
     EXPECT_EQ(d->awakeCount, 1);
+    // The ends of a range are inside it; the range is part of the field's descriptor.
+    EXPECT_EQ(d->capacity, 3);
+    EXPECT_EQ(d->share, 1.0f);
+    EXPECT_EQ(d->weights, (std::vector<float>{0, 2.5f}));
+    EXPECT_EQ(rs::typeOf<Designer>().field("capacity")->range.min, 1);
+    EXPECT_FALSE(rs::typeOf<Designer>().field("count")->range.limited());
 }
 
 TEST_F(SceneTest, TemplateCopiesRemapInnerReferencesAndNameTheCopy) {
@@ -218,6 +231,17 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
         {R"({"entities": [{"template": "soldier", "overrides": {"Hand/Gun#TestDesigner": {"count": "x"}}}]})",
          "entities[0].overrides[\"Hand/Gun#TestDesigner\"].count: expected an integer"},
         {R"({"entities": [{"name": "X"}]} 1e400)", "<Bad>: column"},
+        // Fields with a range refuse what lies outside it instead of clamping.
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "capacity": 0}]}]})",
+         "(TestDesigner).capacity: expected a value of at least 1, got number 0"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "capacity": -2147483648}]}]})",
+         "(TestDesigner).capacity: expected a value of at least 1, got number -2147483648"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "share": 1.5}]}]})",
+         "(TestDesigner).share: expected a value from 0 to 1, got number 1.5"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "weights": [1, -0.5]}]}]})",
+         "(TestDesigner).weights[1]: expected a value of at least 0, got number -0.5"},
+        {R"({"entities": [{"template": "soldier", "overrides": {".#TestDesigner": {"capacity": 0}}}]})",
+         "entities[0].overrides[\".#TestDesigner\"].capacity: expected a value of at least 1"},
         // A template's errors start at its root: the file names it.
         {R"({"entities": [{"template": "badgun"}]})",
          "entities[0].template: " + content +
