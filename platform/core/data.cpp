@@ -51,10 +51,12 @@ public:
     }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
-        position_ = position;
         if constexpr (std::is_same_v<Exception, nlohmann::detail::out_of_range>) {
+            // The lexer stands just past the number: point at its first character.
+            at_ = position - std::min(position, token.size());
             message_ = "number out of range: " + token;
         } else {
+            at_ = position > 0 ? position - 1 : 0;  // the character that did not fit
             // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..."
             std::string what = ex.what();
             size_t column = what.find("column ");
@@ -68,7 +70,7 @@ public:
     }
 
     bool tooDeep() const { return tooDeep_; }
-    size_t position() const { return position_; }
+    size_t at() const { return at_; }  // offset of the offending character
     const std::string& message() const { return message_; }
 
 private:
@@ -81,16 +83,16 @@ private:
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
     int depth_ = 0;
     bool tooDeep_ = false;
-    size_t position_ = 0;
+    size_t at_ = 0;
     std::string message_ = "cannot be parsed";
 };
 
-std::string placeInText(std::string_view text, size_t position) {
-    size_t end = std::min(position, text.size());
+std::string placeInText(std::string_view text, size_t at) {
+    size_t end = std::min(at, text.size());
     size_t line = 1, lineStart = 0;
     for (size_t i = 0; i < end; ++i)
         if (text[i] == '\n') ++line, lineStart = i + 1;
-    size_t column = std::max<size_t>(end - lineStart, 1);
+    size_t column = end - lineStart + 1;
     bool oneLine = text.find('\n') == std::string_view::npos ||
                    text.find('\n') == text.size() - 1;  // a tape line, a one-line test scene
     return oneLine ? "column " + std::to_string(column)
@@ -155,8 +157,7 @@ DataDocument DataDocument::parse(std::string_view text, std::string name) {
         if (sax.tooDeep())
             throw DataError(impl->name + ": nested deeper than " + std::to_string(kMaxDepth) + " levels",
                             impl->name);
-        throw DataError(impl->name + ": " + placeInText(text, sax.position()) + ": " + sax.message(),
-                        impl->name);
+        throw DataError(impl->name + ": " + placeInText(text, sax.at()) + ": " + sax.message(), impl->name);
     }
     return DataDocument(std::move(impl));
 }
