@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/detail/json.h"
 
@@ -113,11 +114,8 @@ bool pathTo(const DataDocumentImpl& doc, const Json& at, const Json* target, std
         for (size_t i = 0; i < at.size(); ++i) {
             const Json& e = at[i];
             out += "[" + std::to_string(i) + "]";
-            for (const auto& [node, name] : doc.labels)
-                if (node == &e) {
-                    out += " (" + name + ")";
-                    break;
-                }
+            if (auto label = doc.labels.find(&e); label != doc.labels.end())
+                out += " (" + label->second + ")";
             if (pathTo(doc, e, target, out)) return true;
             out.resize(mark);
         }
@@ -385,7 +383,7 @@ std::string DataReader::text() const {
 }
 
 void DataReader::label(std::string_view name) const {
-    doc_->labels.emplace_back(&J(node_), std::string(name));
+    doc_->labels.insert_or_assign(&J(node_), std::string(name));
 }
 
 // ---- DataWriter -------------------------------------------------------------------------------

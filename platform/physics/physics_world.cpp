@@ -1,7 +1,6 @@
 // The physics module: project settings, stepping in the fixed step, and handing the step's reports
 // to the components once the library is done.
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"

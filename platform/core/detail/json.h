@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 #include "platform/core/data.h"
 
@@ -17,8 +16,9 @@ using Json = nlohmann::json;
 struct DataDocumentImpl {
     Json root;
     std::string name;
-    // Values named by DataReader::label, shown after their index in paths.
-    mutable std::vector<std::pair<const Json*, std::string>> labels;
+    // Values named by DataReader::label, shown after their index in paths (a document loaded
+    // again labels the same values again).
+    mutable std::unordered_map<const Json*, std::string> labels;
 };
 
 struct DataAccess {

@@ -36,6 +36,8 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
         s.setInt("Max", std::numeric_limits<int>::max());
         s.setInt("Min", std::numeric_limits<int>::min());
         s.setFloat("Huge", std::numeric_limits<float>::max());
+        // Bytes that are not UTF-8 are stored as replacement characters, not a failed save.
+        s.setString("Typed", "ok \xff");
         EXPECT_FALSE(s.hasKey("Gone"));
         // Reading with the wrong type gives the default, never a converted value.
         EXPECT_EQ(s.getInt("Volume", -1), -1);
@@ -50,6 +52,7 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
     EXPECT_EQ(again.getInt("Max"), std::numeric_limits<int>::max());
     EXPECT_EQ(again.getInt("Min"), std::numeric_limits<int>::min());
     EXPECT_EQ(again.getFloat("Huge"), std::numeric_limits<float>::max());
+    EXPECT_EQ(again.getString("Typed"), "ok \xEF\xBF\xBD");
     EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u);
 }
 
