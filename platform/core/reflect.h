@@ -374,6 +374,11 @@ struct FieldCodec<std::string> : FieldCodecCopyByValue<std::string> {
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : FieldCodecCopyByValue<E> {
+    // With a fixed underlying type every int read from data is a value of the enum; without one,
+    // a number past its enumerators would be undefined behaviour.
+    static_assert(
+        requires { E{std::underlying_type_t<E>{}}; },
+        "an enum field needs a fixed underlying type (enum class E, or enum E : int)");
     static void read(const DataReader& j, E& v, ReadContext&) { v = static_cast<E>(j.asInt()); }
     static void write(E v, DataWriter& out, WriteContext&) { out.value(static_cast<int>(v)); }
 };
