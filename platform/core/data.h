@@ -11,6 +11,7 @@
 // DataWriter builds a value (state dumps, tape lines, the settings file, scenes made by tests).
 // The JSON library stays behind these classes, in data.cpp and detail/.
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
