@@ -440,6 +440,9 @@ void Backend::writeAgent(AgentRec& a, float dt) {
     }
     if (agent.updateRotation() && dt > 0) {
         Vec3 v = tv(ag->vel);
+        // Under an overriding velocity (root motion) the body still turns toward its path, as it
+        // would under its own steering; otherwise it would only ever face where it already goes.
+        if (a.overrideUsed && a.hasTarget && ag->ncorners > 0) v = tv(ag->cornerVerts) - tv(ag->npos);
         if (v.x * v.x + v.z * v.z > 0.01f) {
             float want = std::atan2(v.x, v.z) * math::kRadToDeg;
             float have = yawOf(t.rotation()) * math::kRadToDeg;
@@ -449,6 +452,14 @@ void Backend::writeAgent(AgentRec& a, float dt) {
             t.setRotation(math::angleAxis(yaw, Vec3(0, 1, 0)));
         }
     }
+}
+
+void Backend::beginFrame() {
+    // An override set during a frame holds for every step of the next frame that has steps, so
+    // root motion moves an agent the same at 20 frames a second (several steps a frame) as at 144
+    // (a step every few frames).
+    for (auto& a : agents_)
+        if (a->overrideUsed) a->hasOverride = a->overrideUsed = false;
 }
 
 void Backend::update(float dt) {
@@ -482,7 +493,7 @@ void Backend::update(float dt) {
             // An overriding velocity moves the agent on its own after the crowd's update.
             if (a.hasOverride) p.maxSpeed = 0;
             a.surface->data->crowd->updateAgentParameters(a.index, &p);
-            a.paramsDirty = a.hasOverride;  // restore the speed on the next step
+            a.paramsDirty = a.hasOverride;  // restore the speed once the override ends
         }
         a.prevPos = tv(ag->npos);
     }
@@ -494,7 +505,7 @@ void Backend::update(float dt) {
         if (!ag) continue;
         MeshData& m = *a.surface->data;
         if (a.hasOverride) {
-            a.hasOverride = false;
+            a.overrideUsed = true;
             Vec3 want = a.prevPos + a.overrideVelocity * dt;
             if (ag->corridor.movePosition(fv(want), m.query.get(), &m.filter))
                 dtVcopy(ag->npos, ag->corridor.getPos());
@@ -537,6 +548,10 @@ using namespace nav_detail;
 NavigationWorld::NavigationWorld(Engine& engine)
     : engine_(engine), backend_(std::make_unique<Backend>(*this)) {}
 NavigationWorld::~NavigationWorld() = default;
+
+void NavigationWorld::onInput(Engine&) {
+    backend_->beginFrame();
+}
 
 void NavigationWorld::update(float dt) {
     backend_->update(dt);
@@ -690,6 +705,7 @@ Vec3 NavMeshAgent::velocity() const {
 void NavMeshAgent::setVelocity(const Vec3& v) {
     if (!rec_) return;
     rec_->hasOverride = true;
+    rec_->overrideUsed = false;
     rec_->overrideVelocity = v;
 }
 Vec3 NavMeshAgent::desiredVelocity() const {

@@ -179,6 +179,48 @@ TEST_F(Navigation, VelocityOverridesSteerForAStep) {
     EXPECT_NEAR(walker.transform().position().z, 1.0f, 0.05f);
 }
 
+// Root motion sets the velocity once a frame; the agent must cover the same ground whether a
+// frame holds several fixed steps or a step comes every few frames.
+TEST_F(Navigation, AVelocitySetOnceAFrameHoldsForThatFramesStepsAtEveryFrameRate) {
+    e.time().setFixedDeltaTime(0.02f);
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    for (float fps : {20.0f, 60.0f, 144.0f}) {
+        Entity& walker = e.createEntity("Walker");
+        walker.transform().setPosition({-5, 0, -4});
+        auto* agent = walker.addComponent<NavMeshAgent>();
+        agent->setUpdateRotation(false);
+        agent->setSpeed(8);  // the agent's own speed must not show through between overrides
+        ASSERT_TRUE(agent->setDestination({-5, 0, 6}));
+        t.frames(1, 1.0f / fps);
+        const float z0 = walker.transform().position().z;
+        const int n = static_cast<int>(fps);  // one second
+        for (int i = 0; i < n; ++i) {
+            agent->setVelocity({0, 0, 1.5f});
+            t.frames(1, 1.0f / fps);
+        }
+        EXPECT_NEAR(walker.transform().position().z - z0, 1.5f, 0.1f) << fps << " fps";
+        e.destroyImmediate(walker);
+    }
+}
+
+TEST_F(Navigation, UnderAVelocityOverrideTheAgentStillTurnsTowardItsPath) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({-5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    agent->setAngularSpeed(360);
+    ASSERT_TRUE(agent->setDestination({-9, 0, 0}));  // to the walker's left; it faces +z
+    for (int i = 0; i < 30; ++i) {
+        // Walk forward the way the body faces, as root motion does.
+        agent->setVelocity(walker.transform().forward() * 1.0f);
+        t.frames(1);
+    }
+    EXPECT_LT(walker.transform().forward().x, -0.9f) << "turned to face the path";
+    EXPECT_LT(walker.transform().position().x, -5.2f) << "and walked along it";
+}
+
 TEST_F(Navigation, StoppedAgentsAndResetPathsStayPut) {
     NavMeshSurface& s = arena(e, "Arena");
     ASSERT_TRUE(s.bake());
