@@ -440,9 +440,11 @@ void Backend::writeAgent(AgentRec& a, float dt) {
     }
     if (agent.updateRotation() && dt > 0) {
         Vec3 v = tv(ag->vel);
-        // Under an overriding velocity (root motion) the body still turns toward its path, as it
-        // would under its own steering; otherwise it would only ever face where it already goes.
-        if (a.overrideUsed && a.hasTarget && ag->ncorners > 0) v = tv(ag->cornerVerts) - tv(ag->npos);
+        // While an overriding velocity (root motion) moves it, the body still turns toward its
+        // path, as under its own steering; otherwise it would only ever face where it already
+        // goes. Held still by a zero override, it keeps its facing.
+        if (a.overrideUsed && a.hasTarget && ag->ncorners > 0 && v.x * v.x + v.z * v.z > 0.01f)
+            v = tv(ag->cornerVerts) - tv(ag->npos);
         if (v.x * v.x + v.z * v.z > 0.01f) {
             float want = std::atan2(v.x, v.z) * math::kRadToDeg;
             float have = yawOf(t.rotation()) * math::kRadToDeg;
