@@ -37,7 +37,8 @@ void KvCharacterRagdoll::start() {
 
 void KvCharacterRagdoll::collectParticles() {
     VFXParticles.clear();
-    for (rs::ParticleSystem* p : entity().getComponentsInChildren<rs::ParticleSystem>()) VFXParticles.push_back(p);
+    for (rs::ParticleSystem* p : entity().getComponentsInChildren<rs::ParticleSystem>())
+        VFXParticles.push_back(p);
 }
 
 void KvCharacterRagdoll::InitializeRagdoll() {

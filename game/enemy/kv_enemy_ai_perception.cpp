@@ -157,7 +157,8 @@ void KvEnemyAI::PlayerVisibilityRay(rs::Vec3 targetDir) {
         visible = seen && (seen->compareTag(tags::Player) || seen->compareTag(tags::AIPlayer));
         if (!visible) actualState = Patrol;
     } else {
-        const KvEnemyAI* other = seen && seen->compareTag(tags::Enemy) ? seen->getComponentInParent<KvEnemyAI>() : nullptr;
+        const KvEnemyAI* other =
+            seen && seen->compareTag(tags::Enemy) ? seen->getComponentInParent<KvEnemyAI>() : nullptr;
         visible = other && !other->dead;
         if (!visible) actualState = FriendlyFollow;
     }

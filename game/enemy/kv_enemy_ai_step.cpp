@@ -137,7 +137,9 @@ void KvEnemyAI::ApplyState() {
                 ChangeWaytpoint();
             return;
         }
-        case Wander: StopMovement(); return;
+        case Wander:
+            StopMovement();
+            return;
         case ChasingPlayer:
             if (!target) return;
             if (standInPlace)
@@ -171,7 +173,9 @@ void KvEnemyAI::ApplyState() {
                 StopMovement();
             CheckPlayerVisibility(lookAngle);
             return;
-        case Dead: StopMovement(); return;
+        case Dead:
+            StopMovement();
+            return;
         case TowerDefensePath: {
             const int n = static_cast<int>(waypoints.size());
             rs::NavMeshAgent* a = agent.get();

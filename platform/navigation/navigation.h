@@ -144,8 +144,9 @@ public:
     int obstacleAvoidance() const { return obstacleAvoidance_; }
     void setObstacleAvoidance(int quality);
 
-    // Plans a path to the nearest reachable point of `target`. False when the agent is on no
-    // surface or no path exists (the agent then keeps its old path).
+    // Plans a path to the nearest reachable point of `target`; a target off the surface (up to 16
+    // units beside it) gets the surface's nearest point, and the path counts as partial. False
+    // when the agent is on no surface or no path exists (the agent then keeps its old path).
     bool setDestination(const Vec3& target);
     Vec3 destination() const;
     void resetPath();

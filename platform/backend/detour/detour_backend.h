@@ -135,6 +135,8 @@ public:
     bool findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPath& path);
 
     void beginFrame();
+    // The nearest point of `m` to `to`: close by, else within a wide box (far = true).
+    bool nearestEnd(MeshData& m, const Vec3& to, dtPolyRef& ref, float* end, bool& far);
     void update(float dt);
     NavigationStats stats() const;
     // The library objects of a baked surface (benchmarks compare against them), or null.

@@ -11,6 +11,9 @@ namespace {
 
 // How far from a surface a point may be and still count as on it.
 constexpr float kSearchHalfExtents[3] = {2.0f, 4.0f, 2.0f};
+// Where a destination off the surface is looked for when nothing is near it: a target beside a
+// floor (a helicopter circling a tower) gets the floor's nearest point, not a failure.
+constexpr float kWideSearchHalfExtents[3] = {16.0f, 4.0f, 16.0f};
 
 float yawOf(const Quat& q) {
     Vec3 f = q * Vec3(0, 0, 1);
@@ -211,6 +214,17 @@ void Backend::removeAgent(NavMeshAgent& agent) {
     std::erase_if(agents_, [a](const std::unique_ptr<AgentRec>& p) { return p.get() == a; });
 }
 
+bool Backend::nearestEnd(MeshData& m, const Vec3& to, dtPolyRef& ref, float* end, bool& far) {
+    ref = 0;
+    far = false;
+    if (dtStatusSucceed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &ref, end)) && ref)
+        return true;
+    ref = 0;
+    far = true;
+    return dtStatusSucceed(m.query->findNearestPoly(fv(to), kWideSearchHalfExtents, &m.filter, &ref, end)) &&
+           ref;
+}
+
 bool Backend::findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPath& path) {
     path.corners.clear();
     path.status = NavPathStatus::Invalid;
@@ -219,13 +233,12 @@ bool Backend::findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPat
     if (dtStatusFailed(m.query->findNearestPoly(fv(from), kSearchHalfExtents, &m.filter, &startRef, start)) ||
         !startRef)
         return false;
-    if (dtStatusFailed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &endRef, end)) ||
-        !endRef)
-        return false;
+    bool far = false;
+    if (!nearestEnd(m, to, endRef, end, far)) return false;
     int n = 0;
     dtStatus st = m.query->findPath(startRef, endRef, start, end, &m.filter, polys_, &n, kMaxPathPolys);
     if (dtStatusFailed(st) || n == 0) return false;
-    bool partial = polys_[n - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    bool partial = far || polys_[n - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
     if (polys_[n - 1] != endRef &&
         dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr)))
         return false;
@@ -252,12 +265,12 @@ bool Backend::setDestination(AgentRec& a, const Vec3& target) {
     if (!startRef) return false;
     dtPolyRef endRef = 0;
     float end[3];
-    dtStatus st = m.query->findNearestPoly(fv(target), kSearchHalfExtents, &m.filter, &endRef, end);
-    if (dtStatusFailed(st) || !endRef) return false;
+    bool far = false;
+    if (!nearestEnd(m, target, endRef, end, far)) return false;
     int n = 0;
-    st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, polys_, &n, kMaxPathPolys);
+    dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, polys_, &n, kMaxPathPolys);
     if (dtStatusFailed(st) || n == 0) return false;
-    bool partial = polys_[n - 1] != endRef;
+    bool partial = far || polys_[n - 1] != endRef;
     if (partial && dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr)))
         return false;
     // The crowd would plan this over several updates; we hand it the finished path, so the

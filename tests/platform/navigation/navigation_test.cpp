@@ -221,6 +221,43 @@ TEST_F(Navigation, UnderAVelocityOverrideTheAgentStillTurnsTowardItsPath) {
     EXPECT_LT(walker.transform().position().x, -5.2f) << "and walked along it";
 }
 
+// A soldier chasing a helicopter beside its floor walks to the floor's edge nearest to it.
+TEST_F(Navigation, ADestinationBesideTheSurfaceLeadsToItsNearestEdge) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    t.frames(1);
+    ASSERT_TRUE(agent->setDestination({16, 1.5f, 2}));  // 6 beyond the edge at x = 10
+    EXPECT_TRUE(agent->isPathPartial());
+    EXPECT_NEAR(agent->destination().x, 10, 0.8f);
+    EXPECT_NEAR(agent->destination().z, 2, 0.3f);
+    NavMeshPath path;
+    EXPECT_TRUE(agent->calculatePath({16, 1.5f, 2}, path));
+    EXPECT_EQ(path.status, NavPathStatus::Partial);
+    // Far out of reach there is still no destination.
+    EXPECT_FALSE(agent->setDestination({40, 0, 0}));
+    EXPECT_FALSE(agent->calculatePath({40, 0, 0}, path));
+}
+
+// A body held still by a zero velocity keeps its facing, so what turns it is its own aim.
+TEST_F(Navigation, AZeroVelocityOverrideKeepsTheFacing) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({-5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    agent->setAngularSpeed(360);
+    ASSERT_TRUE(agent->setDestination({-9, 0, 0}));
+    for (int i = 0; i < 30; ++i) {
+        agent->setVelocity(Vec3(0));
+        t.frames(1);
+    }
+    EXPECT_GT(walker.transform().forward().z, 0.99f);
+    EXPECT_NEAR(walker.transform().position().x, -5, 0.05f);
+}
+
 TEST_F(Navigation, StoppedAgentsAndResetPathsStayPut) {
     NavMeshSurface& s = arena(e, "Arena");
     ASSERT_TRUE(s.bake());
