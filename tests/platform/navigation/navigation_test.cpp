@@ -221,6 +221,26 @@ TEST_F(Navigation, UnderAVelocityOverrideTheAgentStillTurnsTowardItsPath) {
     EXPECT_LT(walker.transform().position().x, -5.2f) << "and walked along it";
 }
 
+// Agents stand on the floor, not a cell above it: a 0.3-thick slab is three cells of 0.1.
+TEST_F(Navigation, AgentsStandOnAFloorWhoseTopIsAWholeNumberOfCellsUp) {
+    for (float top : {0.0f, 2.5f, 5.0f, 17.5f}) {
+        Entity& root = e.createEntity("Floor");
+        rstest::box(e, "Slab", {0, top - 0.15f, 0}, {12, 0.3f, 12}, &root);
+        auto* s = root.addComponent<NavMeshSurface>();
+        s->setCellHeight(0.1f);
+        ASSERT_TRUE(s->bake());
+        Entity& walker = e.createEntity("Walker");
+        walker.transform().setPosition({1, top, 1});
+        auto* agent = walker.addComponent<NavMeshAgent>();
+        ASSERT_TRUE(agent->setDestination({-3, top, 2}));
+        t.frames(30);
+        EXPECT_NEAR(walker.transform().position().y, top, 0.01f) << "floor at " << top;
+        e.destroyImmediate(walker);
+        e.destroyImmediate(root);
+        t.frames(1);
+    }
+}
+
 // A soldier chasing a helicopter beside its floor walks to the floor's edge nearest to it.
 TEST_F(Navigation, ADestinationBesideTheSurfaceLeadsToItsNearestEdge) {
     NavMeshSurface& s = arena(e, "Arena");
