@@ -22,11 +22,15 @@ constexpr float kAlarmCooldown = 15;  // seconds from one "Alert" alarm to the n
 constexpr uint32_t kSightMask =
     (1u << layers::SightLevel) | (1u << layers::SightPlayer) | (1u << layers::SightObstacle);
 
-float degreesBetween(const rs::Vec3& a, const rs::Vec3& b) {
-    const float la = glm::length(a), lb = glm::length(b);
-    if (la < 1e-6f || lb < 1e-6f) return 0;
-    const float c = std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f);
-    return std::acos(c) * rs::math::kRadToDeg;
+// The direction is strictly less than `angle` degrees off `forward`. Compared as cosines in
+// double precision, so a target exactly on the cone's edge is outside on every machine.
+bool inCone(const rs::Vec3& dir, const rs::Vec3& forward, float angle) {
+    if (angle > 180) return true;
+    const double la = glm::length(dir), lb = glm::length(forward);
+    if (la < 1e-9 || lb < 1e-9) return true;
+    const double c =
+        (double(dir.x) * forward.x + double(dir.y) * forward.y + double(dir.z) * forward.z) / (la * lb);
+    return c > std::cos(double(angle) * 3.14159265358979323846 / 180.0);
 }
 
 }  // namespace
@@ -103,7 +107,7 @@ void KvEnemyAI::CheckPlayerVisibility(float actualLookAngle) {
     if (!target) return;
     rs::Animator* anim = enemyAnimator.get();
     const rs::Vec3 aim = aimPointOf(*target) - actualSensorPos;
-    if (!(degreesBetween(aim, transform().forward()) < actualLookAngle) || doNotAttackPlayer || dead) {
+    if (!inCone(aim, transform().forward(), actualLookAngle) || doNotAttackPlayer || dead) {
         actualState = actualAlarmedTimer > 0 ? CheckingSound : Patrol;
         if (anim) anim->setBool(kAiming, false);
         return;

@@ -102,6 +102,8 @@ public:
     soundClips SoundClips;
     bool soundHasPlayed = false;
     rs::Ref<ShootButton> shootbtn;
+    // How far a shot is heard by enemies, in units: every shot sends "MakeNoise" up to the owner.
+    float shootingNoise = 20;
 
     void awake() override;
     void start() override;

@@ -27,20 +27,22 @@ inline Json box(const std::string& name, rs::Vec3 pos, rs::Vec3 size, const char
 inline Json floorEntity(Json children = Json::array()) {
     Json kids = Json::array({box("Slab", {0, -0.15f, 0}, {12, 0.3f, 12})});
     for (auto& c : children) kids.push_back(c);
-    return {{"name", "Floor"}, {"components", Json::array({{{"type", "NavMeshSurface"}}})}, {"children", kids}};
+    return {
+        {"name", "Floor"}, {"components", Json::array({{{"type", "NavMeshSurface"}}})}, {"children", kids}};
 }
 
-// The player's character as the levels have it: tag "Player", its own layer, a capsule.
-inline Json player(rs::Vec3 pos, const std::string& name = "Player") {
+// The player's character as the levels have it: tag "Player", its own layer, a capsule on a
+// kinematic body. Without the body the capsule is static, and queries see it where a test moves
+// it at once.
+inline Json player(rs::Vec3 pos, const std::string& name = "Player", bool body = true) {
+    Json components = Json::array(
+        {{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"radius", 0.35}, {"height", 1.8}}});
+    if (body) components.push_back({{"type", "Rigidbody"}, {"isKinematic", true}});
     return {{"name", name},
             {"tag", "Player"},
             {"layer", "PlayerCharacter"},
             {"position", {pos.x, pos.y, pos.z}},
-            {"components", Json::array({{{"type", "CapsuleCollider"},
-                                         {"center", {0, 0.9, 0}},
-                                         {"radius", 0.35},
-                                         {"height", 1.8}},
-                                        {{"type", "Rigidbody"}, {"isKinematic", true}}})}};
+            {"components", components}};
 }
 
 // A soldier of a shipped kind ("rifleman", "guard", "heavy") with field overrides on its AI.
@@ -69,11 +71,12 @@ struct Scene {
         return o;
     }
 
-    // Loads the entities, bakes every floor and runs the first frame (the soldiers' set-up).
+    // Loads the entities, bakes every floor and runs the first two frames (the soldiers' set-up,
+    // and a physics step, in which the agents join their floor).
     void load(Json entities) {
         te.loadScene(Json{{"entities", std::move(entities)}}.dump());
         for (auto* s : e.findObjectsOfType<rs::NavMeshSurface>()) EXPECT_TRUE(s->bake());
-        te.frames(1);
+        te.frames(2);
     }
     game::KvEnemyAI& ai(const std::string& path = "Floor/Soldier") {
         rs::Entity* found = e.find(path);
