@@ -27,8 +27,10 @@ inline Json box(const std::string& name, rs::Vec3 pos, rs::Vec3 size, const char
 inline Json floorEntity(Json children = Json::array()) {
     Json kids = Json::array({box("Slab", {0, -0.15f, 0}, {12, 0.3f, 12})});
     for (auto& c : children) kids.push_back(c);
-    return {
-        {"name", "Floor"}, {"components", Json::array({{{"type", "NavMeshSurface"}}})}, {"children", kids}};
+    // Baked as the towers' floors are (cells 0.1 high, so the slab's top lies on a cell).
+    return {{"name", "Floor"},
+            {"components", Json::array({{{"type", "NavMeshSurface"}, {"cellHeight", 0.1}}})},
+            {"children", kids}};
 }
 
 // The player's character as the levels have it: tag "Player", its own layer, a capsule on a
@@ -71,11 +73,16 @@ struct Scene {
         return o;
     }
 
-    // Loads the entities, bakes every floor and runs the first two frames (the soldiers' set-up,
-    // and a physics step, in which the agents join their floor).
+    // Loads the entities, bakes every floor and runs the first two frames (the soldiers' set-up
+    // and a physics step). As in a level, the floors are baked before the soldiers' agents look
+    // for them.
     void load(Json entities) {
         te.loadScene(Json{{"entities", std::move(entities)}}.dump());
         for (auto* s : e.findObjectsOfType<rs::NavMeshSurface>()) EXPECT_TRUE(s->bake());
+        for (auto* a : e.findObjectsOfType<rs::NavMeshAgent>()) {
+            a->setEnabled(false);
+            a->setEnabled(true);
+        }
         te.frames(2);
     }
     game::KvEnemyAI& ai(const std::string& path = "Floor/Soldier") {

@@ -73,8 +73,10 @@ struct ConeCase {
 TEST_F(Bare, TheViewConeIsOpenStrictlyInsideLookAngle) {
     build(Json::array({enemytest::player({0, 0, 5}, "Player", false)}));
     const ConeCase cases[] = {
-        {90, {0, 0, 1}, true},    {90, {1, 0, 0.01f}, true}, {90, {1, 0, 0}, false},  // the edge is outside
-        {90, {-1, 0, -0.01f}, false}, {180, {0, 0, -1}, false}, {360, {0, 0, -1}, true},  // all around
+        {90, {0, 0, 1}, true},        {90, {1, 0, 0.01f}, true},
+        {90, {1, 0, 0}, false},  // the edge is outside
+        {90, {-1, 0, -0.01f}, false}, {180, {0, 0, -1}, false},
+        {360, {0, 0, -1}, true},  // all around
         {30, {0.5f, 0, 1}, true},     {30, {1, 0, 1}, false},
     };
     for (const ConeCase& c : cases) {
@@ -103,11 +105,12 @@ struct RayCase {
 };
 
 TEST_F(Bare, TheSightRayIsBlockedByWallsButNotByTriggersOrOtherEnemies) {
-    const Json trigger = {{"name", "Noise"},
-                          {"tag", "Noise"},
-                          {"layer", "PlayerCharacter"},
-                          {"position", {0, 1.6, 4}},
-                          {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 1.5}, {"isTrigger", true}}})}};
+    const Json trigger = {
+        {"name", "Noise"},
+        {"tag", "Noise"},
+        {"layer", "PlayerCharacter"},
+        {"position", {0, 1.6, 4}},
+        {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 1.5}, {"isTrigger", true}}})}};
     const RayCase cases[] = {
         {"nothing", Json(nullptr), true},
         {"a wall", enemytest::box("Wall", {0, 1, 4}, {4, 3, 0.3f}), false},
@@ -216,8 +219,8 @@ TEST_F(Hearing, OnlyAPatrollingEnemyStartsAnAlarmThenEveryNoiseWithin15SecondsRe
     const Step steps[] = {
         {1, KvEnemyAI::ChasingPlayer, {3, 0, 3}, false, false},  // no alarm yet: only from Patrol
         {2, KvEnemyAI::Patrol, {3, 0, 3}, true, true},
-        {7, KvEnemyAI::ChasingPlayer, {-3, 0, 3}, true, false},  // 5 s later: renewed, whatever the state
-        {12, KvEnemyAI::AimingPlayer, {-3, 0, -4}, true, false},  // within 15 s of the last alarm (at 7)
+        {7, KvEnemyAI::ChasingPlayer, {-3, 0, 3}, true, false},    // 5 s later: renewed, whatever the state
+        {12, KvEnemyAI::AimingPlayer, {-3, 0, -4}, true, false},   // within 15 s of the last alarm (at 7)
         {30, KvEnemyAI::ChasingPlayer, {4, 0, -4}, false, false},  // cooled down: not while chasing
         {31, KvEnemyAI::Patrol, {4, 0, -4}, true, true},           // but from Patrol, with "Alert"
     };
@@ -290,9 +293,9 @@ TEST(EnemyHearing, APlayersShotIsHeardWithinItsLoudness) {
         Scene s;
         Json p = enemytest::player({0, 0, 4});
         p["components"].push_back({{"type", "NoiseMaker"}});
-        s.load(Json::array(
-            {enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, -4}, 180, {{"standInPlace", false}})})),
-             p}));
+        s.load(Json::array({enemytest::floorEntity(Json::array(
+                                {enemytest::soldier("guard", {0, 0, -4}, 180, {{"standInPlace", false}})})),
+                            p}));
         KvEnemyAI& ai = s.ai();
         s.te.seconds(0.5);
         ASSERT_EQ(ai.actualState, KvEnemyAI::Patrol) << "facing away, it has not seen the player";

@@ -46,7 +46,8 @@ TEST(GunNoise, EveryShotMakesANoiseOfTheGunsLoudness) {
 
 TEST(GunNoise, EachShippedGunSetsItsLoudness) {
     rstest::TestEngine te;
-    for (const char* name : {"handgun", "automatic", "shotgun", "sniper", "boltsniper", "launcher", "rocket"}) {
+    for (const char* name :
+         {"handgun", "automatic", "shotgun", "sniper", "boltsniper", "launcher", "rocket"}) {
         rs::Entity& proto = te->scenes().templatePrototype(std::string("guns/") + name);
         auto* gun = proto.getComponentInChildren<game::GunScriptBase>(true);
         ASSERT_NE(gun, nullptr) << name;
