@@ -27,7 +27,8 @@ Json route(const std::string& name, float wait, std::vector<rs::Vec3> points) {
         refs.push_back("Floor/" + name + "/" + p);
     }
     return {{"name", name},
-            {"components", Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", wait}}})},
+            {"components",
+             Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", wait}}})},
             {"children", wps}};
 }
 
@@ -35,11 +36,11 @@ TEST(EnemySetUp, EveryStepOfTheFirstFrameIsDoneAndTheWeaponComesBeforeTheRagdoll
     Scene s;
     // A friendly fighter already on the floor must learn of the new soldier.
     Json friendly = enemytest::soldier("guard", {4, 0, 4}, 0, {{"friendlyAI", true}}, "Friend");
-    s.load(Json::array(
-        {enemytest::floorEntity(Json::array(
-             {route("Route", 2, {{-3, 0, -3}, {3, 0, -3}, {3, 0, 3}}), friendly,
-              enemytest::soldier("rifleman", {-3, 0, -2}, 0, {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})})),
-         enemytest::player({0, 0, 5.5f})}));
+    s.load(Json::array({enemytest::floorEntity(Json::array(
+                            {route("Route", 2, {{-3, 0, -3}, {3, 0, -3}, {3, 0, 3}}), friendly,
+                             enemytest::soldier("rifleman", {-3, 0, -2}, 0,
+                                                {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})})),
+                        enemytest::player({0, 0, 5.5f})}));
     KvEnemyAI& ai = s.ai();
     rs::Entity& self = s.entity("Floor/Soldier");
     auto* weapon = ai.weapon.get();
@@ -55,64 +56,76 @@ TEST(EnemySetUp, EveryStepOfTheFirstFrameIsDoneAndTheWeaponComesBeforeTheRagdoll
         {"route copied", [&] { return ai.waypoints.size() == 3 && ai.timeToWait == 2; }},
         {"agent found", [&] { return ai.agent.get() == self.getComponent<rs::NavMeshAgent>(); }},
         {"rotation frozen", [&] { return self.getComponent<rs::Rigidbody>()->freezeRotation(); }},
-        {"eyes are the sensor", [&] { return ai.actualSensorTrans.get() == s.e.find("Floor/Soldier/Body/Head"); }},
+        {"eyes are the sensor",
+         [&] { return ai.actualSensorTrans.get() == s.e.find("Floor/Soldier/Body/Head"); }},
         {"forget timer copied", [&] { return ai.actualforgetPlayerTimer == ai.forgetPlayerTimer; }},
         {"first wait drawn", [&] { return ai.actualTimeToWait >= 0.5f && ai.actualTimeToWait <= 3.5f; }},
         {"audio found", [&] { return ai.Audio.get() == self.getComponent<rs::AudioSource>(); }},
         {"targets found", [&] { return !ai.play.empty() && ai.play[0].get() == s.e.find("Player"); }},
         {"own animator", [&] { return ai.enemyAnimator.get() == self.getComponent<rs::Animator>(); }},
-        {"weapon in the grip", [&] {
-             return weapon && weapon->entity().transform().parent() ==
-                                  &s.entity("Floor/Soldier/Body/RightArm/RightForearm/RightHand/Grip").transform();
+        {"weapon in the grip",
+         [&] {
+             return weapon &&
+                    weapon->entity().transform().parent() ==
+                        &s.entity("Floor/Soldier/Body/RightArm/RightForearm/RightHand/Grip").transform();
          }},
-        {"weapon turned", [&] {
+        {"weapon turned",
+         [&] {
              return rs::math::angleBetween(weapon->entity().transform().localRotation(),
                                            rs::math::fromEuler({90, 0, 0})) < 0.01f;
          }},
-        {"weapon wired", [&] {
+        {"weapon wired",
+         [&] {
              return weapon->Player.get() == &self && weapon->team == 1 && weapon->AIWeapon &&
                     ai.FireRate == weapon->FireRate;
          }},
-        {"left hand on ArmIK", [&] {
+        {"left hand on ArmIK",
+         [&] {
              auto* ik = self.getComponent<game::KvCharacterIK>();
              return ik && ai.CharacterIKController.get() == ik && ik->ikActive && ai.ArmIKTarget &&
                     ai.ArmIKTarget->name() == "ArmIK" && ik->leftHandTarget.get() == ai.ArmIKTarget.get();
          }},
         {"root motion taken", [&] { return ai.enemyAnimator->rootMotionTaken(); }},
-        {"ragdoll found the weapon", [&] {
+        {"ragdoll found the weapon",
+         [&] {
              return ragdoll && ragdoll->weaponObject.get() == &weapon->entity() &&
                     weapon->entity().layer() == s.e.layerFromName("Weapon") &&
                     !weapon->entity().getComponent<rs::Collider>()->enabled();
          }},
-        {"ragdoll bones frozen", [&] {
+        {"ragdoll bones frozen",
+         [&] {
              bool ok = ragdoll->ragdollBones.size() == 7;  // body, head, legs, two arms of two bones
              for (auto& b : ragdoll->ragdollBones)
                  ok = ok && b && b->getComponent<rs::Rigidbody>()->isKinematic() &&
                       !b->getComponent<rs::Collider>()->enabled();
              return ok;
          }},
-        {"blown-apart body kept ready", [&] {
+        {"blown-apart body kept ready",
+         [&] {
              return ai.actualExplosiveDeathVFX && !ai.actualExplosiveDeathVFX->activeSelf() &&
                     ai.actualExplosiveDeathVFX->transform().parent() == &blood->transform();
          }},
-        {"splatter on the body", [&] {
-             return ai.actualSplatVFX && ai.actualSplatVFX->entity().transform().parent() == &self.transform();
+        {"splatter on the body",
+         [&] {
+             return ai.actualSplatVFX &&
+                    ai.actualSplatVFX->entity().transform().parent() == &self.transform();
          }},
-        {"blood pool kept ready", [&] {
+        {"blood pool kept ready",
+         [&] {
              return ai.actualDeathVFX && !ai.actualDeathVFX->activeSelf() &&
                     ai.actualDeathVFX->transform().parent() == &blood->transform();
          }},
         {"agent enabled", [&] { return ai.agent->enabled(); }},
         {"route started after the closest point", [&] { return ai.actualWaypoint == 1; }},
-        {"friend told", [&] {
+        {"friend told",
+         [&] {
              auto& f = s.ai("Floor/Friend");
              for (auto& p : f.play)
                  if (p.get() == &self) return true;
              return false;
          }},
-        {"friend tagged and on the players' team", [&] {
-             return s.entity("Floor/Friend").compareTag("AIPlayer") && s.ai("Floor/Friend").team == 0;
-         }},
+        {"friend tagged and on the players' team",
+         [&] { return s.entity("Floor/Friend").compareTag("AIPlayer") && s.ai("Floor/Friend").team == 0; }},
     };
     ASSERT_NE(weapon, nullptr);
     ASSERT_NE(blood, nullptr);
@@ -130,7 +143,8 @@ Json withWeapon(int type, Json ai) {
                   {"components", Json::array({{{"type", "KvWeapon"}, {"Type", type}, {"FireRate", 0.5}}})},
                   {"children", Json::array({{{"name", "ArmIK"}}})}};
     ai["AssignedWeapon"] = "Knife";
-    return Json::array({knife, enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0}, 0, ai)})),
+    return Json::array({knife,
+                        enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0}, 0, ai)})),
                         enemytest::player({0, 0, 6})});
 }
 
@@ -172,9 +186,10 @@ TEST(EnemySetUp, EmptyAnimationCountsStillGiveTheOneAnimation) {
 
 TEST(EnemySetUp, StopAllActivitiesFreezesTheBodyForGood) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(Json::array(
-        {route("Route", 1, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}}),
-         enemytest::soldier("rifleman", {-4, 0, 0}, 180, {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
+    s.load(Json::array({enemytest::floorEntity(
+        Json::array({route("Route", 1, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}}),
+                     enemytest::soldier("rifleman", {-4, 0, 0}, 180,
+                                        {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
     KvEnemyAI& ai = s.ai();
     rs::Transform& body = s.entity("Floor/Soldier").transform();
     s.te.seconds(2);

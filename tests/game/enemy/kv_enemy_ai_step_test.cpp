@@ -22,7 +22,8 @@ Json route(const std::string& name, float wait, const std::vector<rs::Vec3>& poi
         refs.push_back("Floor/" + name + "/" + p);
     }
     return {{"name", name},
-            {"components", Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", wait}}})},
+            {"components",
+             Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", wait}}})},
             {"children", wps}};
 }
 
@@ -82,9 +83,10 @@ TEST(EnemyWaypoints, ChangeWaytpointWalksLoopsBackAndForthPathsAndSinglePoints) 
 
 TEST(EnemyWaypoints, TheRouteStartsAfterTheClosestPointAndEachWaitIsDrawnAroundTheMean) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(Json::array(
-        {route("Route", 2, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}}),
-         enemytest::soldier("rifleman", {3.5f, 0, 3}, 0, {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
+    s.load(Json::array({enemytest::floorEntity(
+        Json::array({route("Route", 2, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}}),
+                     enemytest::soldier("rifleman", {3.5f, 0, 3}, 0,
+                                        {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
     KvEnemyAI& ai = s.ai();
     EXPECT_EQ(ai.actualWaypoint, 3) << "closest is point 2; the walk begins at the one after it";
     ai.stopPlaying = true;
@@ -98,9 +100,10 @@ TEST(EnemyWaypoints, TheRouteStartsAfterTheClosestPointAndEachWaitIsDrawnAroundT
 // A patroller walks its route, stops at each point, waits there and moves on.
 TEST(EnemyPatrol, APatrollerWalksItsRouteAndWaitsAtEachPoint) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(Json::array(
-        {route("Route", 1.5f, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}, {3.5f, 0, 3.5f}}),
-         enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90, {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
+    s.load(Json::array({enemytest::floorEntity(
+        Json::array({route("Route", 1.5f, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}, {3.5f, 0, 3.5f}}),
+                     enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90,
+                                        {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
     KvEnemyAI& ai = s.ai();
     rs::Transform& body = s.entity("Floor/Soldier").transform();
     std::vector<int> order{ai.actualWaypoint};
@@ -129,10 +132,11 @@ TEST(EnemyPatrol, APatrollerWalksItsRouteAndWaitsAtEachPoint) {
 // Mended: a wait of 0 used to freeze a patroller at its first point.
 TEST(EnemyPatrol, WithNoWaitAPatrollerKeepsWalking) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(Json::array(
-        {route("Route", 0, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}}),
-         enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90,
-                            {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}, {"waypointPingPong", true}})}))}));
+    s.load(Json::array({enemytest::floorEntity(
+        Json::array({route("Route", 0, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}}),
+                     enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90,
+                                        {{"waypointRoute", "Floor/Route#KvWaypointsRoute"},
+                                         {"waypointPingPong", true}})}))}));
     KvEnemyAI& ai = s.ai();
     int changes = 0, last = ai.actualWaypoint;
     for (int f = 0; f < 60 * 30; ++f) {
@@ -147,9 +151,9 @@ TEST(EnemyPatrol, WithNoWaitAPatrollerKeepsWalking) {
 // marching on where the chase pointed it.
 TEST(EnemyPatrol, WithoutARouteAnEnemyBackOnPatrolStandsStill) {
     Scene s;
-    s.load(Json::array(
-        {enemytest::floorEntity(Json::array({enemytest::soldier("rifleman", {-4, 0, -4}, 45, {{"aimingDistance", 4}})})),
-         enemytest::player({4, 0, 4})}));
+    s.load(Json::array({enemytest::floorEntity(Json::array(
+                            {enemytest::soldier("rifleman", {-4, 0, -4}, 45, {{"aimingDistance", 4}})})),
+                        enemytest::player({4, 0, 4})}));
     KvEnemyAI& ai = s.ai();
     s.te.seconds(1.5);
     ASSERT_EQ(ai.actualState, KvEnemyAI::ChasingPlayer);
@@ -167,9 +171,10 @@ TEST(EnemyPatrol, WithoutARouteAnEnemyBackOnPatrolStandsStill) {
 // Mended: with time paused the root-motion step divided by a frame time of 0.
 TEST(EnemyPatrol, PausedTimeLeavesTheAgentStillAndFinite) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(Json::array(
-        {route("Route", 1, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}}),
-         enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90, {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
+    s.load(Json::array({enemytest::floorEntity(
+        Json::array({route("Route", 1, {{-3.5f, 0, -3.5f}, {3.5f, 0, -3.5f}}),
+                     enemytest::soldier("rifleman", {-3.5f, 0, -2}, 90,
+                                        {{"waypointRoute", "Floor/Route#KvWaypointsRoute"}})}))}));
     KvEnemyAI& ai = s.ai();
     s.te.seconds(1.5);
     s.e.time().setTimeScale(0);
@@ -189,10 +194,10 @@ TEST(EnemyPatrol, TheSameSeedGivesTheSameSoldierPaths) {
         Scene s(seed);
         Json kids = Json::array({route("A", 1, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 0}}),
                                  route("B", 1, {{-4, 0, 4}, {0, 0, 2}, {-4, 0, 0}})});
-        kids.push_back(enemytest::soldier("rifleman", {-4, 0, -3}, 90, {{"waypointRoute", "Floor/A#KvWaypointsRoute"}},
-                                          "One"));
-        kids.push_back(enemytest::soldier("heavy", {-4, 0, 3}, 90, {{"waypointRoute", "Floor/B#KvWaypointsRoute"}},
-                                          "Two"));
+        kids.push_back(enemytest::soldier("rifleman", {-4, 0, -3}, 90,
+                                          {{"waypointRoute", "Floor/A#KvWaypointsRoute"}}, "One"));
+        kids.push_back(enemytest::soldier("heavy", {-4, 0, 3}, 90,
+                                          {{"waypointRoute", "Floor/B#KvWaypointsRoute"}}, "Two"));
         s.load(Json::array({enemytest::floorEntity(kids)}));
         std::vector<rs::Vec3> track;
         for (int i = 0; i < 20; ++i) {
@@ -221,9 +226,10 @@ TEST(EnemyAttack, TheAttackAngleIsHorizontalAndTheCadenceIsTheFireRate) {
     Json gun = {{"name", "Gun"},
                 {"active", false},
                 {"components", Json::array({{{"type", "KvWeapon"}, {"Type", 1}, {"FireRate", 0.5}}})}};
-    s.load(Json::array(
-        {gun, enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0}, 0, {{"AssignedWeapon", "Gun"}})})),
-         enemytest::player({0, 0, 6}, "Player", false)}));
+    s.load(Json::array({gun,
+                        enemytest::floorEntity(Json::array(
+                            {enemytest::soldier("guard", {0, 0, 0}, 0, {{"AssignedWeapon", "Gun"}})})),
+                        enemytest::player({0, 0, 6}, "Player", false)}));
     KvEnemyAI& ai = s.ai();
     ai.stopPlaying = true;
     ai.actualSensorPos = {0, 1.6f, 0};
