@@ -505,13 +505,25 @@ void Backend::update(float dt) {
         }
         if (a.paramsDirty || a.hasOverride) {
             dtCrowdAgentParams p = paramsOf(agent);
-            // An overriding velocity moves the agent on its own after the crowd's update.
-            if (a.hasOverride) p.maxSpeed = 0;
+            // An overriding velocity moves the agent on its own after the crowd's update, so the
+            // crowd's steering and avoidance for it would be thrown away: skip them.
+            if (a.hasOverride) {
+                p.maxSpeed = 0;
+                p.updateFlags &=
+                    static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+            }
             a.surface->data->crowd->updateAgentParameters(a.index, &p);
             a.paramsDirty = a.hasOverride;  // restore the speed once the override ends
         }
         a.prevPos = tv(ag->npos);
     }
+    // Agents an override moves sit out the crowd's update: their steering, avoidance and
+    // collision handling would all be thrown away (a floor of soldiers on root motion would pay
+    // for it every step). They move along their corridor below instead; the others do not steer
+    // around them meanwhile.
+    for (auto& ap : agents_)
+        if (ap->hasOverride)
+            if (dtCrowdAgent* ag = crowdAgent(*ap)) ag->active = false;
     for (auto& s : surfaces_)
         if (s->data && s->live) s->data->crowd->update(dt, nullptr);
     for (auto& ap : agents_) {
@@ -520,12 +532,18 @@ void Backend::update(float dt) {
         if (!ag) continue;
         MeshData& m = *a.surface->data;
         if (a.hasOverride) {
+            ag->active = true;
             a.overrideUsed = true;
             Vec3 want = a.prevPos + a.overrideVelocity * dt;
             if (ag->corridor.movePosition(fv(want), m.query.get(), &m.filter))
                 dtVcopy(ag->npos, ag->corridor.getPos());
             Vec3 v = a.overrideVelocity;
             dtVcopy(ag->vel, fv(v));
+            // The next corner of the path, which the body turns toward.
+            ag->ncorners = a.hasTarget
+                               ? ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                          DT_CROWDAGENT_MAX_CORNERS, m.query.get(), &m.filter)
+                               : 0;
         }
         a.pathDirty = true;
         if (a.hasTarget && a.agent->stoppingDistance() > 0) {
