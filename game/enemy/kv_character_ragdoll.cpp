@@ -24,8 +24,22 @@ namespace {
 void setCollider(rs::Entity& e, bool on) {
     if (auto* c = e.getComponent<rs::Collider>()) c->setEnabled(on);
 }
-void setKinematic(rs::Entity& e, bool on) {
-    if (auto* rb = e.getComponent<rs::Rigidbody>()) rb->setKinematic(on);
+// A frozen bone follows its animated entity and touches nothing, so its body also leaves the
+// physics world meanwhile: a floor of soldiers would otherwise move hundreds of kinematic bodies
+// every step for nothing.
+void freeze(rs::Entity& bone) {
+    setCollider(bone, false);
+    if (auto* rb = bone.getComponent<rs::Rigidbody>()) {
+        rb->setKinematic(true);
+        rb->setEnabled(false);
+    }
+}
+void loosen(rs::Entity& bone) {
+    if (auto* rb = bone.getComponent<rs::Rigidbody>()) {
+        rb->setEnabled(true);
+        rb->setKinematic(false);
+    }
+    setCollider(bone, true);
 }
 }  // namespace
 
@@ -61,8 +75,7 @@ void KvCharacterRagdoll::InitializeRagdoll() {
     if (!DeactivateAtStart || active) return;
     for (const rs::Ref<rs::Entity>& b : ragdollBones)
         if (rs::Entity* bone = b.get()) {
-            setCollider(*bone, false);
-            setKinematic(*bone, true);
+            freeze(*bone);
             if (auto* j = bone->getComponent<rs::CharacterJoint>()) j->setEnableProjection(true);
         }
     if (rs::Entity* w = weaponObject.get()) {
@@ -75,10 +88,7 @@ void KvCharacterRagdoll::ActivateRagdoll() {
     active = true;
     if (auto* a = getComponent<rs::Animator>()) a->setEnabled(false);
     for (const rs::Ref<rs::Entity>& b : ragdollBones)
-        if (rs::Entity* bone = b.get()) {
-            setCollider(*bone, true);
-            setKinematic(*bone, false);
-        }
+        if (rs::Entity* bone = b.get()) loosen(*bone);
     if (rs::Entity* w = weaponObject.get()) {
         w->transform().setParent(nullptr, true);
         if (!w->getComponent<rs::Rigidbody>()) w->addComponent<rs::Rigidbody>();
@@ -88,10 +98,7 @@ void KvCharacterRagdoll::ActivateRagdoll() {
 
 void KvCharacterRagdoll::freezeBones() {
     for (const rs::Ref<rs::Entity>& b : ragdollBones)
-        if (rs::Entity* bone = b.get()) {
-            setCollider(*bone, false);
-            setKinematic(*bone, true);
-        }
+        if (rs::Entity* bone = b.get()) freeze(*bone);
 }
 
 void KvCharacterRagdoll::DeactivateRagdoll() {

@@ -54,11 +54,11 @@ def mesh(name, pos, scale, color, shape="Box", rot=None):
 
 
 def bone(components, ragdoll, collider, joint_to=None, anchor=(0, 0, 0), mass=1.0):
-    """A ragdoll bone's components: a frozen body and a switched-off collider (the ragdoll sets them
-    free at death), plus a joint to its parent bone."""
+    """A ragdoll bone's components: a frozen body kept out of the physics world and a switched-off
+    collider (the ragdoll sets them free at death), plus a joint to its parent bone."""
     if not ragdoll:
         return components
-    components.append({"type": "Rigidbody", "isKinematic": True, "mass": mass})
+    components.append({"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass})
     collider = dict(collider)
     collider["enabled"] = False
     components.append(collider)
@@ -186,7 +186,8 @@ def effects():
         e = mesh(name, pos, (1, 1, 1), color, shape)
         e["children"] = [mesh("Mesh", (0, 0, 0), size, color, shape)]
         del e["scale"]
-        e["components"] = [{"type": "Rigidbody", "isKinematic": True, "mass": mass}, dict(collider, enabled=False)]
+        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass},
+                           dict(collider, enabled=False)]
         return e
 
     body = {"name": "ExplodedBody", "layer": "DeadCharacter",

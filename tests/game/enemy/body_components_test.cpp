@@ -24,8 +24,11 @@ rs::Vec3 at(rs::Entity& e) {
 // bodies never moved; and the blood burst of a body activated in the same frame never played.
 TEST(Ragdoll, ABlownApartBodyActivatedAndBlastedInOneFrameFlies) {
     Scene s;
-    s.load(Json::array({enemytest::floorEntity(), {{"template", "enemy/exploded_body"}, {"name", "Body"},
-                                                   {"active", false}, {"position", {0, 0, 0}}}}));
+    s.load(Json::array({enemytest::floorEntity(),
+                        {{"template", "enemy/exploded_body"},
+                         {"name", "Body"},
+                         {"active", false},
+                         {"position", {0, 0, 0}}}}));
     rs::Entity* blown = nullptr;
     s.e.forEachEntity([&](rs::Entity& x) {
         if (x.name() == "Body" && !x.transform().parent()) blown = &x;
@@ -40,7 +43,8 @@ TEST(Ragdoll, ABlownApartBodyActivatedAndBlastedInOneFrameFlies) {
     EXPECT_TRUE(blown->getComponentInChildren<rs::ParticleSystem>()->isPlaying()) << "the blood burst plays";
     s.te.frames(20);
     float moved = 0;
-    for (size_t i = 0; i < before.size(); ++i) moved = std::max(moved, glm::length(at(*ragdoll->ragdollBones[i]) - before[i]));
+    for (size_t i = 0; i < before.size(); ++i)
+        moved = std::max(moved, glm::length(at(*ragdoll->ragdollBones[i]) - before[i]));
     EXPECT_GT(moved, 0.5f) << "the pieces fly";
     EXPECT_TRUE(ragdoll->active);
     // After its time the ragdoll freezes where the pieces came to rest.
@@ -111,8 +115,10 @@ TEST(BloodSplatter, DecalsLandOnLevelGeometryBehindTheHitOnly) {
         Scene s;
         Json wall = enemytest::box("Wall", {0, 1.5f, -1.8f}, {8, 3, 0.2f});
         wall["tag"] = c.wallTag;
-        Json splat = {{"template", "enemy/blood_splatter"}, {"name", "Splat"},
-                      {"overrides", {{".#KvBloodSplatter", {{"splatNumber", c.splatNumber}, {"directionRandom", 0.5}}}}}};
+        Json splat = {{"template", "enemy/blood_splatter"},
+                      {"name", "Splat"},
+                      {"overrides",
+                       {{".#KvBloodSplatter", {{"splatNumber", c.splatNumber}, {"directionRandom", 0.5}}}}}};
         Json scene = Json::array({splat});
         if (c.wall) scene.push_back(wall);
         s.load(scene);
@@ -153,14 +159,15 @@ TEST(DestroyTimer, RemovesItsEntityOnTheFirstFrameAfterItsTimeAndFades) {
     s.load(Json::array(
         {{{"name", "Fx"}, {"active", false}},
          {{"name", "Spark"},
-          {"components", Json::array({{{"type", "MeshRenderer"}},
-                                      {{"type", "KvDestroyTimer"},
-                                       {"DestroyTime", 1},
-                                       {"DestroyFX", "Fx"},
-                                       {"DestroyFXPos", "Spark"},
-                                       {"Fade", true},
-                                       {"FadeMaterial", "Spark#MeshRenderer"},
-                                       {"FadeCurve", Json::array({Json::array({0, 1}), Json::array({1, 0})})}}})}}}));
+          {"components",
+           Json::array({{{"type", "MeshRenderer"}},
+                        {{"type", "KvDestroyTimer"},
+                         {"DestroyTime", 1},
+                         {"DestroyFX", "Fx"},
+                         {"DestroyFXPos", "Spark"},
+                         {"Fade", true},
+                         {"FadeMaterial", "Spark#MeshRenderer"},
+                         {"FadeCurve", Json::array({Json::array({0, 1}), Json::array({1, 0})})}}})}}}));
     rs::Ref<rs::Entity> spark(&s.entity("Spark"));
     s.te.seconds(0.5);
     ASSERT_TRUE(spark);
@@ -202,9 +209,11 @@ TEST(DecalCreator, ADecalLandsOnTheSurfaceBelowAndFollowsItAndNoneOverEmptySpace
     for (bool overFloor : {true, false}) {
         Scene s;
         Json mark = {{"name", "Mark"}, {"active", false}};
-        Json creator = {{"name", "Creator"},
-                        {"position", {overFloor ? 0.0f : 40.0f, 1, 0}},
-                        {"components", Json::array({{{"type", "KvDecalCreator"}, {"DecalMesh", "Mark"}, {"RandomScale", 0.5}}})}};
+        Json creator = {
+            {"name", "Creator"},
+            {"position", {overFloor ? 0.0f : 40.0f, 1, 0}},
+            {"components",
+             Json::array({{{"type", "KvDecalCreator"}, {"DecalMesh", "Mark"}, {"RandomScale", 0.5}}})}};
         s.load(Json::array({mark, enemytest::floorEntity(), creator}));
         rs::Entity* decal = nullptr;
         s.e.forEachEntity([&](rs::Entity& x) {
