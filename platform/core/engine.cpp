@@ -102,6 +102,11 @@ void Engine::frame(float dt) {
     sweep();
     scenes_->processPendingLoad();
     sweep();
+    settings_.flushIfDue();
+}
+
+void Engine::enterBackground() {
+    settings_.flush();
 }
 
 void Engine::tick(int phase) {
