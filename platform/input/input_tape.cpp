@@ -13,8 +13,10 @@ std::unique_ptr<InputTape> InputTape::startRecording(const std::string& path, co
         if (error) *error = path + ": cannot write the input recording";
         return nullptr;
     }
-    tape->out_ << Json{{"rotorsiege-input", 1}, {"seed", header.seed}, {"scene", header.scene}}.dump()
-               << "\n";
+    Json head{{"rotorsiege-input", 1}, {"seed", header.seed}, {"scene", header.scene}};
+    if (header.autoplay) head["autoplay"] = true;
+    if (!header.settings.is_null()) head["settings"] = header.settings;
+    tape->out_ << head.dump() << "\n";
     tape->out_.flush();
     return tape;
 }
@@ -39,6 +41,10 @@ std::unique_ptr<InputTape> InputTape::openReplay(const std::string& path, std::s
                     throw DataError("not an input recording");
                 tape->header_.seed = j.value("seed", uint64_t{1});
                 tape->header_.scene = j.value("scene", std::string());
+                tape->header_.autoplay = j.value("autoplay", false);
+                tape->header_.settings = j.value("settings", Json());
+                if (!tape->header_.settings.is_null() && !tape->header_.settings.is_object())
+                    throw DataError("settings: expected an object");
                 continue;
             }
             Frame f;
