@@ -26,7 +26,7 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --headless        no window and no sound device (also the fallback without a display)
   --scene NAME      first scene (default: the first of the build list)
   --frames N        stop after N frames
-  --seconds S       stop after S seconds of game time
+  --seconds S       stop after S seconds of game time (at most 86400)
   --dt S            headless frame time in seconds (default 1/60)
   --seed N          random seed (default 1)
   --data-dir DIR    folder of the stored settings (default $XDG_DATA_HOME/rotorsiege)
@@ -35,7 +35,8 @@ const char* kHelp = R"(usage: rotorsiege [options]
                     after level; at the end it prints one line of results
   --levels N        with --autoplay, end the run once N levels are decided (won or lost)
   --record FILE     record the run's input to FILE
-  --replay FILE     replay a recorded run (its seed, first scene and bot come from the file)
+  --replay FILE     replay a recorded run: its seed, first scene, stored settings and bot come
+                    from the file (without --data-dir the settings stay in memory)
   --dump FILE       when the run ends, write every entity's state to FILE as JSON
   --screenshot FILE in a window, write the last frame to FILE as PNG when the run ends
   --verbose         print info lines of the log too (warnings and errors are always printed)
@@ -256,7 +257,7 @@ int main(int argc, char** argv) {
         } else {
             rs::WindowOptions wo;
             window = rs::openWindow(engine, wo, &error);
-            if (!window) engine.log().info("no window ({}): running headless", error);
+            if (!window) engine.log().warning("no window ({}): running headless", error);
         }
     }
     rs::ModuleOptions mo;
