@@ -8,8 +8,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(BoltActionSniperScriptTAMO, "BoltActionSniperScriptTAMO") {
-    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kShootingFlag | kSiblingFlashNames);
+    describe(t, kBoltActionSniperFields);
     t.field("aimFOV", &BoltActionSniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &BoltActionSniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &BoltActionSniperScriptTAMO::fadeColor);

@@ -8,8 +8,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(SniperScriptTAMO, "SniperScriptTAMO") {
-    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kBulletInMag | kSiblingFlashNames);
+    describe(t, kSniperFields);
     t.field("aimFOV", &SniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &SniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &SniperScriptTAMO::fadeColor);

@@ -35,10 +35,6 @@ void TestEngine::seconds(double s, float dt) {
     while (engine_->time().time() < end) engine_->frame(dt);
 }
 
-std::string fixture(const std::string& name) {
-    return std::string(ROTORSIEGE_TEST_FIXTURES) + "/" + name;
-}
-
 std::string tempDir(const std::string& prefix) {
     namespace fs = std::filesystem;
     fs::path base = fs::temp_directory_path();

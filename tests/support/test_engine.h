@@ -34,8 +34,6 @@ private:
     std::unique_ptr<rs::Engine> engine_;
 };
 
-// Path of a file in tests/fixtures.
-std::string fixture(const std::string& name);
 // A fresh empty folder under the system's temporary folder.
 std::string tempDir(const std::string& prefix);
 
