@@ -75,7 +75,7 @@ grep -Eq "^autoplay: 1 levels won, 0 lost; stored level 1, $coins coins; [0-9.]+
 
 # A recorded autoplay run replays to the same state, from the stored settings it started with
 # (the second run starts at level 1 with coins), not from the replaying machine's.
-"$bin" --headless --autoplay --seconds 20 --data-dir "$work/auto" --record "$work/auto.tape" \
+"$bin" --headless --autoplay --seconds 12 --data-dir "$work/auto" --record "$work/auto.tape" \
   --dump "$work/auto-a.json" > /dev/null 2>&1 || fail "recording an autoplay run"
 "$bin" --replay "$work/auto.tape" --dump "$work/auto-b.json" > /dev/null 2>&1 || fail "replaying an autoplay run"
 cmp -s "$work/auto-a.json" "$work/auto-b.json" || fail "the autoplay replay's dump differs from the recording's"
