@@ -40,6 +40,8 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --dump FILE       when the run ends, write every entity's state to FILE as JSON
   --screenshot FILE in a window, write the last frame to FILE as PNG when the run ends
   --verbose         print info lines of the log too (warnings and errors are always printed)
+  --debug           keep the test and debug controls: time-scale keys 1 to 5 and readout,
+                    the sky panel
   --help            this text
 
 A headless run without --frames or --seconds stops after 30 s of game time (600 s with
@@ -60,6 +62,7 @@ struct Options {
     bool autoplay = false;
     std::optional<long> levels;
     bool verbose = false;
+    bool debug = false;
     std::string record, replay, dump, screenshot;
 };
 
@@ -165,6 +168,8 @@ int main(int argc, char** argv) {
             o.autoplay = true;
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--debug")
+            o.debug = true;
         else if (a == "--levels") {
             long n;
             if (!value(v) || !parseNumber(v, n) || n < 1 || n > 1000000)
@@ -231,6 +236,7 @@ int main(int argc, char** argv) {
     // data folder unless one is named.
     if (tape && o.dataDir.empty()) config.dataDir.clear();
     config.seed = o.seed;
+    config.debug = o.debug;
     rs::Engine engine(config);
     // Every line stays in the engine's log; the terminal gets the info lines only on request.
     engine.log().setMinimumEchoLevel(o.verbose ? rs::LogLevel::Info : rs::LogLevel::Warning);
