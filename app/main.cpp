@@ -1,13 +1,11 @@
 // rotorsiege: the game in a window, or headless for tests, CI, bots and replays.
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "game/common/settings_keys.h"
 #include "game/level/autoplay_bot.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/scene/dump.h"
 #include "platform/window/window.h"
@@ -105,36 +104,38 @@ bool parseNumber(const std::string& s, T& out) {
 
 // The stored settings a recording starts from, in the settings file's own encoding (floats
 // tagged, so 2.0 stays a float).
-rs::Json settingsToJson(const rs::Settings& settings) {
-    rs::Json out = rs::Json::object();
+std::string settingsText(const rs::Settings& settings) {
+    rs::DataWriter w;
+    w.beginObject();
     for (const auto& [key, value] : settings.values()) {
+        w.key(key);
         if (const int* i = std::get_if<int>(&value))
-            out[key] = *i;
+            w.value(*i);
         else if (const float* f = std::get_if<float>(&value))
-            out[key] = rs::Json{{"f", *f}};
+            w.beginObject().member("f", *f).endObject();
         else
-            out[key] = std::get<std::string>(value);
+            w.value(std::get<std::string>(value));
     }
-    return out;
+    return w.endObject().text();
 }
 
-// Replaces the stored settings with a recording's. Returns false with the offending key.
-bool settingsFromJson(const rs::Json& j, rs::Settings& settings, std::string* error) {
+// Replaces the stored settings with a recording's, read as the settings file is. Throws
+// DataError naming a value that is no int, float or string, or out of its type's range.
+void loadSettingsText(const std::string& text, const std::string& name, rs::Settings& settings) {
+    rs::DataDocument doc = rs::DataDocument::parse(text, name);
     std::map<std::string, rs::Settings::Value> values;
-    for (const auto& [key, v] : j.items()) {
-        if (v.is_number_integer() && v >= std::numeric_limits<int>::min() &&
-            v <= std::numeric_limits<int>::max())
-            values[key] = v.get<int>();
-        else if (v.is_object() && v.size() == 1 && v.contains("f") && v["f"].is_number() &&
-                 std::isfinite(v["f"].get<double>()) && std::abs(v["f"].get<double>()) <= FLT_MAX)
-            values[key] = v["f"].get<float>();
-        else if (v.is_string())
-            values[key] = v.get<std::string>();
-        else {
-            *error = "settings." + key + ": expected an int, a float or a string";
-            return false;
-        }
-    }
+    doc.root().forEachMember([&](const std::string& key, const rs::DataReader& v) {
+        if (v.isInteger())
+            values[key] = v.asInt();
+        else if (v.isNumber())
+            values[key] = v.asFloat();
+        else if (v.isObject() && v.has("f"))
+            values[key] = v["f"].asFloat();
+        else if (v.isString())
+            values[key] = v.asString();
+        else
+            v.expected("an int, a float or a string");
+    });
     settings.deleteAll();
     for (const auto& [key, v] : values) {
         if (const int* i = std::get_if<int>(&v))
@@ -144,7 +145,6 @@ bool settingsFromJson(const rs::Json& j, rs::Settings& settings, std::string* er
         else
             settings.setString(key, std::get<std::string>(v));
     }
-    return true;
 }
 
 }  // namespace
@@ -240,10 +240,11 @@ int main(int argc, char** argv) {
     rs::Engine engine(config);
     // Every line stays in the engine's log; the terminal gets the info lines only on request.
     engine.log().setMinimumEchoLevel(o.verbose ? rs::LogLevel::Info : rs::LogLevel::Warning);
-    if (tape && tape->header().settings.is_object()) {
-        std::string err;
-        if (!settingsFromJson(tape->header().settings, engine.settings(), &err)) {
-            std::fprintf(stderr, "rotorsiege: %s: %s\n", o.replay.c_str(), err.c_str());
+    if (tape && !tape->header().settings.empty()) {
+        try {
+            loadSettingsText(tape->header().settings, o.replay + ": settings", engine.settings());
+        } catch (const rs::DataError& e) {
+            std::fprintf(stderr, "rotorsiege: %s\n", e.what());
             return 1;
         }
     }
@@ -282,7 +283,7 @@ int main(int argc, char** argv) {
         header.seed = o.seed;
         header.scene = o.scene;
         header.autoplay = o.autoplay;
-        header.settings = settingsToJson(engine.settings());
+        header.settings = settingsText(engine.settings());
         tape = rs::InputTape::startRecording(o.record, header, &error);
         if (!tape) {
             std::fprintf(stderr, "rotorsiege: %s\n", error.c_str());
@@ -339,7 +340,7 @@ int main(int argc, char** argv) {
         engine.log().error("screenshot: {}", error);
     if (!o.dump.empty()) {
         std::ofstream out(o.dump);
-        out << rs::dumpState(engine).dump(1) << "\n";
+        out << rs::dumpState(engine, 1) << "\n";
         if (!out) {
             std::fprintf(stderr, "rotorsiege: cannot write %s\n", o.dump.c_str());
             return 1;

@@ -5,6 +5,7 @@
 #include "game/common/settings_keys.h"
 #include "game/level/autoplay_bot.h"
 #include "gun_fixture.h"
+#include "platform/core/data.h"
 #include "platform/input/input_tape.h"
 #include "platform/scene/dump.h"
 
@@ -12,22 +13,15 @@ namespace {
 
 TEST(AutoplayBot, PicksTheNearestVisibleTarget) {
     gunrig::Rig rig;
-    rs::Json scene = rs::Json::parse(gunrig::scene("AutomaticGunScriptTAMO", {{"fireRate", 5}}));
-    scene["entities"][0]["tag"] = "MainCamera";
     // Nearest, but behind a wall; then a visible one to the right.
-    scene["entities"].push_back({{"name", "Hidden"},
-                                 {"tag", "Target"},
-                                 {"position", {0, 0, 6}},
-                                 {"components", rs::Json::array({{{"type", "BoxCollider"}}})}});
-    scene["entities"].push_back(
-        {{"name", "Wall"},
-         {"position", {0, 0, 3}},
-         {"components", rs::Json::array({{{"type", "BoxCollider"}, {"size", {4, 4, 0.2}}}})}});
-    scene["entities"].push_back({{"name", "Seen"},
-                                 {"tag", "Target"},
-                                 {"position", {8, 0, 8}},
-                                 {"components", rs::Json::array({{{"type", "BoxCollider"}}})}});
-    rig.te.loadScene(scene.dump());
+    gunrig::Extras extras{"MainCamera",
+                          {R"({"name": "Hidden", "tag": "Target", "position": [0, 0, 6],
+                               "components": [{"type": "BoxCollider"}]})",
+                           R"({"name": "Wall", "position": [0, 0, 3],
+                               "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]})",
+                           R"({"name": "Seen", "tag": "Target", "position": [8, 0, 8],
+                               "components": [{"type": "BoxCollider"}]})"}};
+    rig.te.loadScene(gunrig::scene("AutomaticGunScriptTAMO", R"({"fireRate": 5})", 1, extras));
     rs::Entity& bot = rig.e.createEntity("Bot");
     auto* b = bot.addComponent<game::AutoplayBot>();
     rig.te.frames(2);
@@ -36,12 +30,22 @@ TEST(AutoplayBot, PicksTheNearestVisibleTarget) {
 }
 
 // The state of a run without the bot's own entity.
-rs::Json stateWithoutBot(rs::Engine& e) {
-    rs::Json state = rs::dumpState(e);
-    rs::Json& entities = state["entities"];
-    for (size_t i = entities.size(); i-- > 0;)
-        if (entities[i]["path"].get<std::string>().rfind("Bot", 0) == 0) entities.erase(i);
-    return state;
+std::string stateWithoutBot(rs::Engine& e) {
+    rs::DataDocument dump = rs::DataDocument::parse(rs::dumpState(e), "<dump>");
+    rs::DataWriter w;
+    w.beginObject();
+    dump.root().forEachMember([&](const std::string& key, const rs::DataReader& v) {
+        w.key(key);
+        if (key != "entities") {
+            w.value(v);
+            return;
+        }
+        w.beginList();
+        for (rs::DataReader entity : v.elements())
+            if (entity["path"].asString().rfind("Bot", 0) != 0) w.value(entity);
+        w.endList();
+    });
+    return w.endObject().text();
 }
 
 // The shipped level with the first character: the bot kills within 20 s, and it did it through
@@ -49,7 +53,7 @@ rs::Json stateWithoutBot(rs::Engine& e) {
 // same game.
 TEST(AutoplayBot, PlaysTheShippedLevelThroughTheInputAlone) {
     const std::string tapePath = rstest::tempDir("autoplay-tape") + "/run.tape";
-    rs::Json recorded;
+    std::string recorded;
     {
         rstest::TestEngine te;
         auto tape = rs::InputTape::startRecording(tapePath, {}, nullptr);

@@ -1,11 +1,10 @@
 // The level manager: level start, the start delay, lives, coins, and how a level is decided.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "game/common/settings_keys.h"
 #include "game/level/game_manager.h"
 #include "game/nativebridge/fake_java_bridge.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
@@ -203,11 +202,20 @@ TEST_F(GameManagerTest, WinAndLossInTheSameFrame) {
 // Two managers in one "Game" scene: the second removes itself before it does anything, so there
 // is one tower, one banner request and no banner hidden under the running level.
 TEST_F(GameManagerTest, ASecondManagerInTheSceneStopsAtOnce) {
-    rs::Json scene = rs::Json::parse(std::ifstream(content.dir() + "/scenes/Game.json"));
-    rs::Json second = scene["entities"][0];
-    second["name"] = "Manager2";
-    scene["entities"].push_back(second);
-    content.scene("Game", scene.dump());
+    // The scene's manager entity once more, as "Manager2".
+    rs::DataDocument scene = rs::DataDocument::readFile(content.dir() + "/scenes/Game.json");
+    rs::DataWriter w;
+    w.beginObject().key("entities").beginList();
+    for (rs::DataReader entity : scene.root()["entities"].elements()) w.value(entity);
+    w.beginObject();
+    scene.root()["entities"][0].forEachMember([&](const std::string& key, const rs::DataReader& v) {
+        if (key == "name")
+            w.member("name", "Manager2");
+        else
+            w.key(key).value(v);
+    });
+    w.endObject().endList().endObject();
+    content.scene("Game", w.text());
     bridgetest::ScopedFakeBridge java;
     GameManager& gm = startLevel(1);
     EXPECT_EQ(&gm, e.find("Manager")->getComponent<GameManager>());
