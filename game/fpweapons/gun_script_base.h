@@ -17,6 +17,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/rendering/rendering.h"
 #include "platform/ui/ui.h"
 
@@ -190,7 +191,7 @@ private:
     void holsterKey();
     void walkAndRun();
     void applyAttachments();
-    bool warnedNoBody_ = false;
+    rs::LogOnce noBodyError_;
 };
 
 }  // namespace game
