@@ -21,6 +21,7 @@
 #include "platform/core/math.h"
 #include "platform/core/message.h"
 #include "platform/core/object.h"
+#include "platform/core/tick_phase.h"
 
 namespace rs {
 
@@ -94,13 +95,11 @@ struct FieldInfo {
     std::function<void(const Reflected&, Reflected&, CopyContext&)> copy;
 };
 
-enum TickPhase : uint8_t { kPhaseFixed = 1, kPhaseUpdate = 2, kPhaseLate = 4 };
-
 struct TypeInfo {
     std::string name;
     bool isComponent = false;
     const TypeInfo* base = nullptr;
-    uint8_t phases = 0;
+    TickPhases phases;
     std::function<std::unique_ptr<Reflected>()> create;
     std::function<bool(const Object*)> isInstance;
     std::vector<FieldInfo> fields;
@@ -177,7 +176,7 @@ bool argAs(const MessageArg& a, D& out) {
 }
 
 template <class T>
-uint8_t phasesOf();
+TickPhases phasesOf();
 
 }  // namespace detail
 
