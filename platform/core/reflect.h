@@ -220,6 +220,28 @@ public:
         return *this;
     }
 
+    // A field whose value from scene data goes through the class's setter, so the setter's
+    // clamps and derived state hold for loaded values too. Dumps and copies use the member.
+    template <class C, class F, class A>
+    TypeBuilder& field(const char* name, F C::*member, void (C::*setter)(A)) {
+        field(name, member);
+        FieldInfo& f = info_.fields.back();
+        f.read = [member, setter, decode = std::move(f.read)](Reflected& r, auto&&... in) {
+            C& object = static_cast<C&>(static_cast<T&>(r));
+            F kept = object.*member;
+            try {
+                decode(r, std::forward<decltype(in)>(in)...);  // into the member, then handed over
+            } catch (...) {
+                object.*member = std::move(kept);
+                throw;
+            }
+            F value = std::move(object.*member);
+            object.*member = std::move(kept);
+            (object.*setter)(std::move(value));
+        };
+        return *this;
+    }
+
     template <class C>
     TypeBuilder& message(const char* name, void (C::*method)()) {
         return bind(name, [method](Reflected& r, const MessageArg&) {
