@@ -153,7 +153,7 @@ private:
     EngineModule* findModule(std::type_index type, bool (*isA)(EngineModule*)) const;
 
     EngineConfig config_;
-    ObjectTable objects_;  // made first, gone last: every object is retired from it
+    ObjectTable objects_;  // outlives every object of the engine: each is retired from it
     Log log_;
     Time time_;
     Input input_;
