@@ -8,7 +8,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(GrenadeLauncherScriptTAMO, "GrenadeLauncherScriptTAMO") {
-    describe(t, kScopes1To4 | kIronSights | kAttachments | kSiblingFlashNames);
+    describe(t, kGrenadeLauncherFields);
 }
 
 GrenadeLauncherScriptTAMO::GrenadeLauncherScriptTAMO() {

@@ -11,6 +11,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
     config.echoLog = false;
     config.dataDir = options.dataDir;
     config.seed = options.seed;
+    config.debug = options.debug;
     if (!options.contentDir.empty()) config.contentDir = options.contentDir;
     engine_ = std::make_unique<rs::Engine>(config);
     if (options.loadProject) {
@@ -33,10 +34,6 @@ void TestEngine::frames(int n, float dt) {
 void TestEngine::seconds(double s, float dt) {
     double end = engine_->time().time() + s - 1e-9;
     while (engine_->time().time() < end) engine_->frame(dt);
-}
-
-std::string fixture(const std::string& name) {
-    return std::string(ROTORSIEGE_TEST_FIXTURES) + "/" + name;
 }
 
 std::string tempDir(const std::string& prefix) {

@@ -15,6 +15,7 @@ struct TestEngineOptions {
     std::string dataDir;         // empty: settings in memory
     std::string contentDir;      // empty: the project's content folder
     uint64_t seed = 1;
+    bool debug = false;  // a tester's run (--debug): test keys and debug panels on
 };
 
 class TestEngine {
@@ -34,8 +35,6 @@ private:
     std::unique_ptr<rs::Engine> engine_;
 };
 
-// Path of a file in tests/fixtures.
-std::string fixture(const std::string& name);
 // A fresh empty folder under the system's temporary folder.
 std::string tempDir(const std::string& prefix);
 

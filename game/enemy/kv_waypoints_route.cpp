@@ -1,0 +1,10 @@
+#include "game/enemy/kv_waypoints_route.h"
+
+namespace game {
+
+RS_COMPONENT(KvWaypointsRoute, "KvWaypointsRoute") {
+    t.field("waypoints", &KvWaypointsRoute::waypoints);
+    t.field("timeToWait", &KvWaypointsRoute::timeToWait);
+}
+
+}  // namespace game
