@@ -129,6 +129,7 @@ void describe(rs::TypeBuilder<T>& t, const GunFields& has) {
     t.field("SoundClips", &G::SoundClips);
     t.field("soundHasPlayed", &G::soundHasPlayed);
     t.field("shootbtn", &G::shootbtn);
+    t.field("shootingNoise", &G::shootingNoise);
 }
 
 }  // namespace game::gunfields

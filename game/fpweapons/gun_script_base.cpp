@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -330,6 +331,8 @@ void GunScriptBase::playShot(const rs::AudioClipRef& clip) {
         src->clip = clip;
         src->play();
     }
+    // Gunfire alerts the soldiers within earshot (the owner turns it into a noise they hear).
+    entity().sendMessageUpwards(msg::MakeNoise, shootingNoise);
 }
 
 void GunScriptBase::restartAimFireStates() {

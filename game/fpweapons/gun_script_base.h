@@ -106,6 +106,8 @@ public:
     rs::Ref<ShootButton> shootbtn;
     // The on-screen aim button of the scoped rifles; aiming reads it beside "Fire2".
     rs::Ref<AimButton> aimbtn;
+    // How far a shot is heard by enemies, in units: every shot sends "MakeNoise" up to the owner.
+    float shootingNoise = 20;
 
     void awake() override;
     void start() override;
