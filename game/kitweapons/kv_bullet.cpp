@@ -80,9 +80,25 @@ rs::Quat alongNormal(const rs::Vec3& normal) {
 
 void KvBullet::awake() {
     shotLayers_ = kv::ShotLayers(engine());
+    ownCollider_ = entity().getComponent<rs::Collider>();
+}
+
+bool KvBullet::UsesPhysics() const {
+    return UsePhysicsToTranslate || UsePhysicsCollisions || isGrenade;
+}
+
+void KvBullet::LeavePhysicsUnlessUsed() {
+    // A bullet that flies by its own steps and finds its hits with its ray has no use for its
+    // body and collider in the physics world: there they would only be teleported every frame,
+    // and two hundred of them cost every physics step more than all their rays together.
+    if (UsesPhysics()) return;
+    if (rs::Collider* c = entity().getComponent<rs::Collider>(); c && c->enabled()) c->setEnabled(false);
+    if (rs::Rigidbody* rb = entity().getComponent<rs::Rigidbody>(); rb && rb->enabled())
+        rb->setEnabled(false);
 }
 
 void KvBullet::start() {
+    LeavePhysicsUnlessUsed();
     if (UsePhysicsToTranslate && !isGrenade)
         if (rs::Rigidbody* rb = entity().getComponent<rs::Rigidbody>())
             rb->addForce(transform().forward() * BulletSpeed * 10.0f);
@@ -106,6 +122,7 @@ void KvBullet::InitializePooling() {
         }
     }
     OriginalScale = transform().localScale();
+    LeavePhysicsUnlessUsed();
 }
 
 void KvBullet::ResetPooling() {
@@ -135,17 +152,20 @@ void KvBullet::update() {
     // The step is a distance per frame at 60 frames a second, scaled by the frame time so that
     // a bullet covers the same distance per second at any frame rate.
     float step = 0;
+    rs::Transform& t = transform();
+    rs::Vec3 position = t.position();
     if (!UsePhysicsToTranslate) {
         if (BulletSpeed > 0.01f) BulletSpeed += BulletAccel * dt;
         step = BulletSpeed * dt * 60.0f;
-        transform().translate(rs::Vec3(0, 0, step), rs::Space::Self);
-        fwd = transform().forward();
+        fwd = t.rotation() * rs::math::kForward;
+        position += fwd * step;
+        MoveTo(position, step);
     }
     if (!alreadyDestroyed && step > 0 && fwd != rs::Vec3(0))
         if (rs::PhysicsWorld* world = rs::PhysicsWorld::of(engine())) {
-            const rs::QueryFilter filter = kv::ShotFilter(shotLayers_, entity().getComponent<rs::Collider>());
+            const rs::QueryFilter filter = kv::ShotFilter(shotLayers_, ownCollider_.get());
             rs::RaycastHit hit;
-            if (world->raycast(transform().position(), fwd, hit, 2.0f * step, filter)) {
+            if (world->raycast(position, fwd, hit, 2.0f * step, filter)) {
                 rs::Entity* target = hit.entity();
                 if (target && !target->compareTag(tags::Bullets) && !target->compareTag(tags::MainCamera)) {
                     DestroyBullet(hit.normal, hit.point, target, target->tag());
@@ -161,6 +181,19 @@ void KvBullet::update() {
     } else {
         explodeTimer -= dt;
     }
+}
+
+void KvBullet::MoveTo(const rs::Vec3& position, float step) {
+    // One step along the bullet's own forward axis. Under a parent that is neither turned nor
+    // scaled (its pool's entity) the step is taken in local space, which spares inverting the
+    // parent's matrix for every bullet and frame; anywhere else the world placement is set.
+    rs::Transform& t = transform();
+    rs::Transform* parent = t.parent();
+    if (parent && parent->rotation() == rs::math::kIdentity && parent->lossyScale() == rs::Vec3(1)) {
+        t.setLocalPosition(t.localPosition() + t.localRotation() * rs::Vec3(0, 0, step));
+        return;
+    }
+    t.setPosition(position);
 }
 
 void KvBullet::onCollisionEnter(const rs::Collision& collision) {
@@ -224,7 +257,8 @@ void KvBullet::DirectHit(const rs::Vec3& HitNormal, const rs::Vec3& HitPos, rs::
     }
 }
 
-void KvBullet::DestroyBullet(rs::Vec3 HitNormal, rs::Vec3 HitPos, rs::Entity* Target, const std::string& HitTag) {
+void KvBullet::DestroyBullet(rs::Vec3 HitNormal, rs::Vec3 HitPos, rs::Entity* Target,
+                             const std::string& HitTag) {
     alreadyDestroyed = true;
     rs::Ref<rs::Entity> target = Target;
     if (RadialDamage) {

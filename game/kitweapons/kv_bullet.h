@@ -57,6 +57,10 @@ public:
     // else that carries a KvBullet (a copy made by a gun, a thrown grenade) is destroyed when it
     // ends, so it can never be left deactivated and forgotten.
     bool pooled() const { return usePooling && fromPool_; }
+    // Whether the bullet needs its body and collider in the physics world: moved by its body,
+    // hitting by contacts, or a grenade. Any other bullet keeps them switched off (see
+    // LeavePhysicsUnlessUsed) and the weapon leaves them so at launch.
+    bool UsesPhysics() const;
 
     void awake() override;
     void start() override;
@@ -65,13 +69,17 @@ public:
 
 private:
     void Blast(rs::Collider& collider, bool withTeam, const rs::Vec3& centre);
-    void DirectHit(const rs::Vec3& HitNormal, const rs::Vec3& HitPos, rs::Entity& Target, const std::string& HitTag);
+    void DirectHit(const rs::Vec3& HitNormal, const rs::Vec3& HitPos, rs::Entity& Target,
+                   const std::string& HitTag);
     void Send(rs::Entity& target, bool withTeam, const rs::Vec3& position, bool blood);
     void DetachEntries(bool toRoot);
     void End();
+    void MoveTo(const rs::Vec3& position, float step);
+    void LeavePhysicsUnlessUsed();
 
     bool fromPool_ = false;
     uint32_t shotLayers_ = rs::kDefaultQueryLayers;
+    rs::Ref<rs::Collider> ownCollider_;
     float poolExplodeTimer_ = 5;  // a pooled grenade's fuse at set-up, restored at every launch
     std::array<rs::Collider*, 64> blastHits_{};
 };

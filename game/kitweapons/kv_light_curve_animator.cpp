@@ -27,8 +27,9 @@ RS_COMPONENT(KvLightCurveAnimator, "KvLightCurveAnimator") {
 void KvLightCurveAnimator::start() {
     rs::Light* light = entity().getComponent<rs::Light>();
     if (!light) {
-        engine().log().warning("Light curve animator script can\u00b4t find light component on gameobject : {}{}",
-                               entity().name(), "Destroying Component...");
+        engine().log().warning(
+            "Light curve animator script can\u00b4t find light component on gameobject : {}{}",
+            entity().name(), "Destroying Component...");
         engine().destroy(*this);
         return;
     }

@@ -126,6 +126,7 @@ private:
     void BuildPool();
     void BuildBeams();
     void LaunchBullet();
+    void PreparePhysics(rs::Entity& shot);
     void FireBeam();
     void AfterLaunch();
     void FlashLight();

@@ -109,6 +109,11 @@ void KvWeapon::Shoot() {
     }
 }
 
+void KvWeapon::PreparePhysics(rs::Entity& shot) {
+    if (rs::Rigidbody* rb = shot.getComponent<rs::Rigidbody>()) rb->setKinematic(false);
+    if (rs::Collider* c = shot.getComponent<rs::Collider>()) c->setEnabled(true);
+}
+
 void KvWeapon::LaunchBullet() {
     const rs::Transform& muzzle = ShootFXPos->transform();
     rs::Entity* shot = nullptr;
@@ -123,20 +128,20 @@ void KvWeapon::LaunchBullet() {
         if (!shot) return;
         // A bullet still flying when its slot comes round again is simply taken back.
         shot->transform().setPositionAndRotation(muzzle.position(), muzzle.rotation());
-        if (rs::Rigidbody* rb = shot->getComponent<rs::Rigidbody>()) rb->setKinematic(false);
-        if (rs::Collider* c = shot->getComponent<rs::Collider>()) c->setEnabled(true);
-        if (KvBullet* bullet = shot->getComponent<KvBullet>()) {
+        KvBullet* bullet = shot->getComponent<KvBullet>();
+        if (!bullet || bullet->UsesPhysics()) PreparePhysics(*shot);
+        if (bullet) {
             bullet->timeToLive = bulletTimeToLive;
             bullet->ResetPooling();
         }
         shot->setActive(true);
     } else {
         shot = &engine().instantiate(*BulletPrefab, muzzle.position(), muzzle.rotation());
-        if (KvBullet* bullet = shot->getComponent<KvBullet>()) bullet->usePooling = false;
+        KvBullet* bullet = shot->getComponent<KvBullet>();
+        if (bullet) bullet->usePooling = false;
         shot->setActive(true);
-        if (rs::Rigidbody* rb = shot->getComponent<rs::Rigidbody>()) rb->setKinematic(false);
-        if (rs::Collider* c = shot->getComponent<rs::Collider>()) c->setEnabled(true);
-        if (KvBullet* bullet = shot->getComponent<KvBullet>()) bullet->timeToLive = bulletTimeToLive;
+        if (!bullet || bullet->UsesPhysics()) PreparePhysics(*shot);
+        if (bullet) bullet->timeToLive = bulletTimeToLive;
     }
     if (rs::Entity* flash = Muzzle.get()) {
         flash->transform().setRotation(transform().rotation());
@@ -207,7 +212,8 @@ void KvWeapon::FireBeam() {
                 target->sendMessage(msg::ApplyDamage, BulletDamage);
                 // A push into the surface.
                 if (rs::Rigidbody* rb = body.get())
-                    rb->addForceAtPosition(hit.normal * RandomRange(engine().random(), -400.0f, -200.0f), hit.point);
+                    rb->addForceAtPosition(hit.normal * RandomRange(engine().random(), -400.0f, -200.0f),
+                                           hit.point);
             }
         }
     }
@@ -238,7 +244,8 @@ void KvWeapon::AfterLaunch() {
 void KvWeapon::FlashLight() {
     // The muzzle light is optional: a weapon without one simply fires without a flare.
     if (rs::Light* light = ShootFXLight.get())
-        if (KvLightAnimator* animator = light->entity().getComponent<KvLightAnimator>()) animator->AnimateLight(true);
+        if (KvLightAnimator* animator = light->entity().getComponent<KvLightAnimator>())
+            animator->AnimateLight(true);
 }
 
 void KvWeapon::ShakeCamera() {
@@ -249,10 +256,12 @@ void KvWeapon::ShakeCamera() {
 void KvWeapon::PlayShootAudio() {
     rs::Random& random = engine().random();
     if (!ShootSFX.empty()) {
-        const size_t i =
-            ShootSFX.size() == 1 ? 0 : static_cast<size_t>(RandomRange(random, 0, static_cast<int>(ShootSFX.size())));
+        const size_t i = ShootSFX.size() == 1
+                             ? 0
+                             : static_cast<size_t>(RandomRange(random, 0, static_cast<int>(ShootSFX.size())));
         const float volume = RandomRange(random, 0.6f, 1.0f);
-        if (rs::AudioSource* audio = Audio.get(); audio && ShootSFX[i]) audio->playOneShot(ShootSFX[i], volume);
+        if (rs::AudioSource* audio = Audio.get(); audio && ShootSFX[i])
+            audio->playOneShot(ShootSFX[i], volume);
     }
     if (!AIWeapon)
         if (rs::Entity* owner = Player.get())

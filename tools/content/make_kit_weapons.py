@@ -54,7 +54,7 @@ def bullet(name, tracer_color, trail_color, trail_width, **fields):
         "children": [
             mesh("Tracer", "Capsule", [0, 0, 0], [0.04, 0.04, 0.22], tracer_color, [90, 0, 0]),
             {"name": "Trail", "components": [
-                {"type": "TrailRenderer", "time": 0.12, "minVertexDistance": 0.25,
+                {"type": "TrailRenderer", "time": 0.12, "minVertexDistance": 0.6,
                  "startWidth": trail_width, "endWidth": 0,
                  "startColor": trail_color, "endColor": trail_color[:3] + [0]}]},
         ],

@@ -23,7 +23,8 @@ struct Accessories : ::testing::Test {
 };
 
 TEST_F(Accessories, MuzzleFlashFadesLinearlyAndRestartsAndNeverGoesBelowItsEnd) {
-    rs::Entity& e = spawn(node("Light", Json::array({{{"type", "Light"}, {"intensity", 0}}, {{"type", "KvLightAnimator"}}})));
+    rs::Entity& e = spawn(
+        node("Light", Json::array({{{"type", "Light"}, {"intensity", 0}}, {{"type", "KvLightAnimator"}}})));
     auto& anim = *e.getComponent<game::KvLightAnimator>();
     auto& light = *e.getComponent<rs::Light>();
     anim.AnimateLight(true);
@@ -47,8 +48,9 @@ TEST_F(Accessories, CurveLightWithoutALightWarnsOnceAndRemovesItself) {
     EXPECT_EQ(e.getComponent<game::KvLightCurveAnimator>(), nullptr);
     int warnings = 0;
     for (const auto& line : rig.e.log().lines())
-        if (line.text == "Light curve animator script can\u00b4t find light component on gameobject : "
-                         "LampDestroying Component...")
+        if (line.text ==
+            "Light curve animator script can\u00b4t find light component on gameobject : "
+            "LampDestroying Component...")
             ++warnings;
     EXPECT_EQ(warnings, 1);
 }
@@ -56,9 +58,9 @@ TEST_F(Accessories, CurveLightWithoutALightWarnsOnceAndRemovesItself) {
 TEST_F(Accessories, CurveLightScalesIntensityAndOnlyWithAffectRangeTheRange) {
     for (bool affectRange : {false, true}) {
         rs::Entity& e = spawn(node("Lamp", Json::array({{{"type", "Light"}, {"intensity", 4}, {"range", 10}},
-                                                         {{"type", "KvLightCurveAnimator"},
-                                                          {"LightFactor", Json::array({{0, 0.5}, {100, 0.5}})},
-                                                          {"affectRange", affectRange}}})));
+                                                        {{"type", "KvLightCurveAnimator"},
+                                                         {"LightFactor", Json::array({{0, 0.5}, {100, 0.5}})},
+                                                         {"affectRange", affectRange}}})));
         rig.frames(2);
         auto& light = *e.getComponent<rs::Light>();
         EXPECT_FLOAT_EQ(light.intensity, 2);
@@ -71,10 +73,10 @@ TEST_F(Accessories, CurveLightScalesIntensityAndOnlyWithAffectRangeTheRange) {
 
 TEST_F(Accessories, BeamShowsForItsLifeFadingAlongItsCurveThenHidesWithFullColours) {
     rs::Entity& e = spawn(node("Beam", Json::array({{{"type", "LineRenderer"}, {"enabled", false}},
-                                                     {{"type", "KvWeaponLaserBeam"},
-                                                      {"actualIntensityCurve", Json::array({{0, 1}, {1, 0}})},
-                                                      {"startColor", {1, 0.5, 0, 1}},
-                                                      {"endColor", {0, 0, 1, 0.5}}}})));
+                                                    {{"type", "KvWeaponLaserBeam"},
+                                                     {"actualIntensityCurve", Json::array({{0, 1}, {1, 0}})},
+                                                     {"startColor", {1, 0.5, 0, 1}},
+                                                     {"endColor", {0, 0, 1, 0.5}}}})));
     auto& beam = *e.getComponent<game::KvWeaponLaserBeam>();
     auto& line = *e.getComponent<rs::LineRenderer>();
     beam.InitializeLine(2, nullptr);

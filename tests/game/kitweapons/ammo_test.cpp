@@ -16,9 +16,9 @@ using rs::Json;
 // HUD texts and the bar of a player's weapon display.
 Json hud() {
     Json h = node("HUD");
-    h["children"] = Json::array({node("Bullets", Json::array({{{"type", "Text"}}})),
-                                 node("Clips", Json::array({{{"type", "Text"}}})),
-                                 node("Bar", Json::array({{{"type", "Image"}}})), node("Marker"), node("Zone")});
+    h["children"] = Json::array(
+        {node("Bullets", Json::array({{{"type", "Text"}}})), node("Clips", Json::array({{{"type", "Text"}}})),
+         node("Bar", Json::array({{{"type", "Image"}}})), node("Marker"), node("Zone")});
     return h;
 }
 
@@ -37,7 +37,9 @@ Json playerWeapon(Json fields = Json::object()) {
 
 struct Ammo : ::testing::Test {
     kitrig::Rig rig;
-    std::string text(const std::string& name) { return rig.e.find("HUD/" + name)->getComponent<rs::Text>()->text; }
+    std::string text(const std::string& name) {
+        return rig.e.find("HUD/" + name)->getComponent<rs::Text>()->text;
+    }
     float bar() { return rig.e.find("HUD/Bar")->getComponent<rs::Image>()->fillAmount; }
     const std::vector<std::string>& ownerLog() { return rig.recorder("Owner").log; }
     int countIn(const std::vector<std::string>& log, const std::string& what) {
@@ -117,8 +119,8 @@ TEST_F(Ammo, ReloadVariants) {
 }
 
 TEST_F(Ammo, CancelQuickAndAiReloads) {
-    game::KvWeapon& w = rig.load(playerWeapon({{"HUDquickReloadTimes", {0.5, 0.7}}, {"useQuickReload", true}}),
-                                 Json::array({hud()}));
+    game::KvWeapon& w = rig.load(
+        playerWeapon({{"HUDquickReloadTimes", {0.5, 0.7}}, {"useQuickReload", true}}), Json::array({hud()}));
     w.ActualBullets = 3;
     w.Reload();
     rig.te.seconds(0.3);
@@ -171,20 +173,22 @@ TEST_F(Ammo, QuickReloadWindowIsClampedOnTheFirstFrame) {
 }
 
 TEST_F(Ammo, ShotgunShowsShotsLeftSpendsFivePerShotAndFansItsPellets) {
-    game::KvWeapon& w = rig.load(playerWeapon({{"BulletsPerShoot", 5}, {"radialAngleDirection", 50}}),
-                                 Json::array({hud()}));
+    game::KvWeapon& w =
+        rig.load(playerWeapon({{"BulletsPerShoot", 5}, {"radialAngleDirection", 50}}), Json::array({hud()}));
     EXPECT_EQ(w.GameBullets.size(), 50u);
     EXPECT_EQ(text("Bullets"), "2");
     w.Shoot();
     EXPECT_EQ(w.ActualBullets, 5);
     EXPECT_EQ(text("Bullets"), "1");
     EXPECT_FLOAT_EQ(bar(), 0.5f);
-    const rs::Vec3 aim = glm::normalize(w.FinalTarget - rig.e.find("Owner/Hand/Gun/Muzzle")->transform().position());
+    const rs::Vec3 aim =
+        glm::normalize(w.FinalTarget - rig.e.find("Owner/Hand/Gun/Muzzle")->transform().position());
     const float aimYaw = std::atan2(aim.x, aim.z) * rs::math::kRadToDeg;
     const float expected[] = {-20, -10, 0, 10, 20};
     for (int i = 0; i < 5; ++i) {
         const rs::Vec3 f = w.GameBullets[static_cast<size_t>(i)]->transform().forward();
-        EXPECT_NEAR(std::atan2(f.x, f.z) * rs::math::kRadToDeg - aimYaw, expected[i], 1e-3f) << "pellet " << i;
+        EXPECT_NEAR(std::atan2(f.x, f.z) * rs::math::kRadToDeg - aimYaw, expected[i], 1e-3f)
+            << "pellet " << i;
     }
 }
 
@@ -246,17 +250,18 @@ TEST_F(Ammo, WhileReloadingAShotPlaysItsSoundButLaunchesNothing) {
 
 TEST_F(Ammo, ShotSoundPlaysOnTheNearestAncestorWithAnAudioSourceOrNowhere) {
     game::KvWeapon& w = rig.load();
-    EXPECT_EQ(w.Audio.get(), rig.e.find("Owner")->getComponent<rs::AudioSource>()) << "skips the bare hand bone";
+    EXPECT_EQ(w.Audio.get(), rig.e.find("Owner")->getComponent<rs::AudioSource>())
+        << "skips the bare hand bone";
     w.Shoot();
     EXPECT_EQ(w.Audio->oneShotCount(), 1u);
 
     // No audio source anywhere above: the weapon fires in silence.
     Json loose = node("Loose", Json::array({{{"type", "KvWeapon"},
-                                            {"ShootFXPos", "Holder/Loose/Muzzle"},
-                                            {"BulletPrefab", "template:kit/bullet"},
-                                            {"AIWeapon", true},
-                                            {"AIEnemyTarget", "Target"},
-                                            {"ShootSFX", Json::array({"shot_rifle"})}}}));
+                                             {"ShootFXPos", "Holder/Loose/Muzzle"},
+                                             {"BulletPrefab", "template:kit/bullet"},
+                                             {"AIWeapon", true},
+                                             {"AIEnemyTarget", "Target"},
+                                             {"ShootSFX", Json::array({"shot_rifle"})}}}));
     loose["children"] = Json::array({node("Muzzle")});
     Json holder = node("Holder");
     holder["children"] = Json::array({loose});

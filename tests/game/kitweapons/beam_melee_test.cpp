@@ -48,12 +48,18 @@ struct BeamCase {
 };
 
 TEST_F(BeamsAndMelee, BeamHitsByTagAndTeamAtTheHitPoint) {
-    const std::vector<std::string> full = {"PlayerTeam 1", "BulletPos", "ApplyTempMod -0.25", "ApplyDamage 20"};
+    const std::vector<std::string> full = {"PlayerTeam 1", "BulletPos", "ApplyTempMod -0.25",
+                                           "ApplyDamage 20"};
     const std::vector<BeamCase> cases = {
         {"soldier, other team", "Enemy", 0, false, true, full, true},
         {"soldier with its own effect", "Enemy", 0, true, true, full, false},
-        {"soldier, without blood", "Enemy", 0, true, false,
-         {"PlayerTeam 1", "BulletPos", "ApplyTempMod -0.25", "ApplyDamageNoVFX 20"}, true},
+        {"soldier, without blood",
+         "Enemy",
+         0,
+         true,
+         false,
+         {"PlayerTeam 1", "BulletPos", "ApplyTempMod -0.25", "ApplyDamageNoVFX 20"},
+         true},
         {"soldier, own team", "Enemy", 1, false, true, {}, true},
         {"friendly fighter", "AIPlayer", 0, false, true, full, true},
         {"player without an inventory", "Player", -1, false, true, {}, true},
@@ -64,8 +70,8 @@ TEST_F(BeamsAndMelee, BeamHitsByTagAndTeamAtTheHitPoint) {
         SCOPED_TRACE(c.name);
         Json components = Json::array();
         if (c.soldierTeam >= 0) components.push_back(soldier(c.soldierTeam, c.fx));
-        game::KvWeapon& w =
-            rig.load(laser({{"generatesBloodDamage", c.blood}}), Json::array({kitrig::wall("T", c.tag, 10, components)}));
+        game::KvWeapon& w = rig.load(laser({{"generatesBloodDamage", c.blood}}),
+                                     Json::array({kitrig::wall("T", c.tag, 10, components)}));
         w.Shoot();
         kitrig::Recorder& target = rig.recorder("T");
         EXPECT_EQ(target.log, c.received);
@@ -144,10 +150,12 @@ TEST_F(BeamsAndMelee, PlayerMeleeTakesTargetsNearerThanEveryOneBeforeThemInScanO
                           {{"tag", "Enemy"}, {"position", {c.enemies[i].first, 0, c.enemies[i].second}}});
             extra.push_back(s);
         }
-        game::KvWeapon& w = rig.load({{"Type", 4}, {"AIWeapon", false}, {"team", 0}, {"MeleeRadius", 2}}, extra);
+        game::KvWeapon& w =
+            rig.load({{"Type", 4}, {"AIWeapon", false}, {"team", 0}, {"MeleeRadius", 2}}, extra);
         w.AttackMelee();
         for (size_t i = 0; i < c.enemies.size(); ++i)
-            EXPECT_EQ(rig.recorder("S" + std::to_string(i)).log.size(), c.hit[i] ? 3u : 0u) << "soldier " << i;
+            EXPECT_EQ(rig.recorder("S" + std::to_string(i)).log.size(), c.hit[i] ? 3u : 0u)
+                << "soldier " << i;
     }
 }
 
@@ -156,13 +164,15 @@ TEST_F(BeamsAndMelee, PlayerMeleeSkipsTheDeadAndItsOwnSideButHitsAnyPropInReach)
                      {{"tag", "Enemy"}, {"position", {0, 0, 1}}});
     Json friendAI = node("Friend", Json::array({soldier(0), {{"type", "KitRecorder"}}}),
                          {{"tag", "Enemy"}, {"position", {0.3, 0, 1.2}}});
-    Json crate = node("Crate", Json::array({{{"type", "KitRecorder"}}}), {{"tag", "Destroyable"}, {"position", {0, 0, 1.5}}});
+    Json crate = node("Crate", Json::array({{{"type", "KitRecorder"}}}),
+                      {{"tag", "Destroyable"}, {"position", {0, 0, 1.5}}});
     game::KvWeapon& w = rig.load({{"Type", 4}, {"AIWeapon", false}, {"team", 0}, {"MeleeRadius", 2}},
                                  Json::array({dead, friendAI, crate}));
     w.AttackMelee();
     EXPECT_TRUE(rig.recorder("Dead").log.empty());
     EXPECT_TRUE(rig.recorder("Friend").log.empty());
-    EXPECT_EQ(rig.recorder("Crate").log, (std::vector<std::string>{"PlayerTeam 0", "BulletPos", "ApplyDamage 1"}));
+    EXPECT_EQ(rig.recorder("Crate").log,
+              (std::vector<std::string>{"PlayerTeam 0", "BulletPos", "ApplyDamage 1"}));
     EXPECT_EQ(w.meleeFinalTarget.size(), 1u);
 }
 

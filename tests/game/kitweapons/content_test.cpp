@@ -24,11 +24,12 @@ struct Shipped : ::testing::Test {
 
     game::KvWeapon& arm(const std::string& weapon, rs::Json extra = Json::array()) {
         Json hand = node("Hand", Json::array(), {{"position", {0, 1.3, 0.3}}});
-        hand["children"] = Json::array({{{"template", "kit/weapons/" + weapon},
-                                         {"name", "Gun"},
-                                         {"overrides", {{".#KvWeapon", {{"AIWeapon", true}, {"team", 1},
-                                                                        {"Player", "Soldier"},
-                                                                        {"AIEnemyTarget", "Cabin"}}}}}}});
+        hand["children"] = Json::array(
+            {{{"template", "kit/weapons/" + weapon},
+              {"name", "Gun"},
+              {"overrides",
+               {{".#KvWeapon",
+                 {{"AIWeapon", true}, {"team", 1}, {"Player", "Soldier"}, {"AIEnemyTarget", "Cabin"}}}}}}});
         Json soldier = node("Soldier", Json::array({{{"type", "AudioSource"}, {"playOnAwake", false}}}));
         soldier["children"] = Json::array({hand});
         Json entities = Json::array({soldier});
@@ -56,8 +57,8 @@ TEST_F(Shipped, WeaponListNamesOneWeaponOfEveryKind) {
 
 TEST_F(Shipped, EveryKindFiresAsBuilt) {
     const Json cabin = node("Cabin", Json::array(), {{"position", {0, 0, 12}}});
-    for (const char* name : {"pistol", "rifle", "minigun", "rocket_launcher", "melee", "laser", "enemy_pistol",
-                             "enemy_rifle", "enemy_minigun"}) {
+    for (const char* name : {"pistol", "rifle", "minigun", "rocket_launcher", "melee", "laser",
+                             "enemy_pistol", "enemy_rifle", "enemy_minigun"}) {
         SCOPED_TRACE(name);
         game::KvWeapon& w = arm(name, Json::array({cabin}));
         rs::Entity& gun = w.entity();
@@ -109,22 +110,25 @@ struct Exposure {
 Exposure fireAtCircle(Shipped& s, const std::string& weapon, int soldiers, float seconds) {
     const float radius = 11, degreesPerSecond = 12, parapet = 5;
     Json entities = Json::array();
-    entities.push_back(node(
-        "Cabin",
-        Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"radius", 0.35}, {"height", 1.8}},
-                     {{"type", "Rigidbody"}, {"isKinematic", true}},
-                     {{"type", "KitRecorder"}}}),
-        {{"tag", "Player"}, {"position", {0, 0, radius}}}));
+    entities.push_back(
+        node("Cabin",
+             Json::array(
+                 {{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"radius", 0.35}, {"height", 1.8}},
+                  {{"type", "Rigidbody"}, {"isKinematic", true}},
+                  {{"type", "KitRecorder"}}}),
+             {{"tag", "Player"}, {"position", {0, 0, radius}}}));
     for (int i = 0; i < soldiers; ++i) {
         const std::string name = "Soldier" + std::to_string(i);
         const float a = static_cast<float>(i) * 360.0f / static_cast<float>(soldiers) * rs::math::kDegToRad;
         Json hand = node("Hand", Json::array(), {{"position", {0, 1.3, 0.3}}});
-        hand["children"] = Json::array({{{"template", "kit/weapons/" + weapon},
-                                         {"name", "Gun"},
-                                         {"overrides", {{".#KvWeapon", {{"AIWeapon", true}, {"team", 1},
-                                                                        {"Player", name},
-                                                                        {"AIEnemyTarget", "Cabin"}}}}}}});
-        Json soldier = node(name, Json::array(), {{"position", {std::sin(a) * parapet, 0, std::cos(a) * parapet}}});
+        hand["children"] = Json::array(
+            {{{"template", "kit/weapons/" + weapon},
+              {"name", "Gun"},
+              {"overrides",
+               {{".#KvWeapon",
+                 {{"AIWeapon", true}, {"team", 1}, {"Player", name}, {"AIEnemyTarget", "Cabin"}}}}}}});
+        Json soldier =
+            node(name, Json::array(), {{"position", {std::sin(a) * parapet, 0, std::cos(a) * parapet}}});
         soldier["children"] = Json::array({hand});
         entities.push_back(soldier);
     }
@@ -137,7 +141,8 @@ Exposure fireAtCircle(Shipped& s, const std::string& weapon, int soldiers, float
     std::vector<game::KvWeapon*> weapons;
     for (int i = 0; i < soldiers; ++i) {
         bodies.push_back(s.e.find("Soldier" + std::to_string(i)));
-        weapons.push_back(bodies.back()->transform().find("Hand/Gun")->entity().getComponent<game::KvWeapon>());
+        weapons.push_back(
+            bodies.back()->transform().find("Hand/Gun")->entity().getComponent<game::KvWeapon>());
     }
     // At 30 frames a second, the phone's low end (bullets cover the same distance per second).
     const float dt = 1.0f / 30;
@@ -174,8 +179,8 @@ TEST_F(Shipped, SoldiersHitTheCirclingCabinSometimesButNotAlways) {
         const Exposure x = fireAtCircle(*this, name, 16, 60);
         const float rate = static_cast<float>(x.hits) / static_cast<float>(x.shots);
         const float perMinute = static_cast<float>(x.hits) * 60 / x.soldierSeconds;
-        std::printf("%s: %d shots, %d hits (%.0f%%), %.1f lives a minute per soldier in range\n", name, x.shots,
-                    x.hits, rate * 100, perMinute);
+        std::printf("%s: %d shots, %d hits (%.0f%%), %.1f lives a minute per soldier in range\n", name,
+                    x.shots, x.hits, rate * 100, perMinute);
         EXPECT_GE(rate, 0.04f) << "a soldier in range is a threat";
         EXPECT_LE(rate, 0.35f) << "but misses a moving cabin more often than not";
         // A turn (a floor) keeps a soldier in range for about 12 s: at most about half a life per

@@ -18,8 +18,8 @@ struct HitCase {
     int shooterTeam;
     bool blood;
     std::vector<std::string> received;
-    bool decal;         // left on the surface hit
-    int soldierTeam;    // -1: no soldier AI on the target
+    bool decal;       // left on the surface hit
+    int soldierTeam;  // -1: no soldier AI on the target
     bool soldierFX = false;
 };
 
@@ -46,17 +46,33 @@ struct Hits : ::testing::Test {
 TEST_F(Hits, TagAndTeamTable) {
     const std::vector<HitCase> cases = {
         {"player, other team", "Player", 1, true, kFullHit, false, -1},
-        {"player, without blood", "Player", 1, false,
-         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"}, false, -1},
+        {"player, without blood",
+         "Player",
+         1,
+         false,
+         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"},
+         false,
+         -1},
         // A player's own bullet (a friendly fighter's, a player's kit gun) costs it nothing.
         {"player, own team", "Player", 0, true, kNothing, false, -1},
         {"soldier, other team", "Enemy", 1, true, kFullHit, false, 0},
         {"soldier, own team", "Enemy", 1, true, kNothing, false, 1},
-        {"soldier, without blood", "Enemy", 1, false,
-         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"}, false, 0},
+        {"soldier, without blood",
+         "Enemy",
+         1,
+         false,
+         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"},
+         false,
+         0},
         {"soldier with its own effect", "Enemy", 1, true, kFullHit, false, 0, true},
-        {"soldier with its own effect, without blood", "Enemy", 1, false,
-         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"}, false, 0, true},
+        {"soldier with its own effect, without blood",
+         "Enemy",
+         1,
+         false,
+         {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamageNoVFX 20"},
+         false,
+         0,
+         true},
         {"friendly fighter, other team", "AIPlayer", 1, true, kFullHit, false, 0},
         {"friendly fighter, own team", "AIPlayer", 0, true, kNothing, false, 0},
         // Tagged, but without the component the tag implies: nothing is received.
@@ -87,7 +103,8 @@ TEST_F(Hits, TagAndTeamTable) {
 
 TEST_F(Hits, ASoldiersOwnEffectIsForOneHitOnlyAndTheBulletsReturnsForItsNextFlight) {
     Json target = kitrig::wall("Soldier", "Enemy", 10, Json::array({soldier(0, true)}));
-    game::KvWeapon& w = rig.load({{"Bullets", 1}}, Json::array({target, kitrig::wall("Wall", "Untagged", 15)}));
+    game::KvWeapon& w =
+        rig.load({{"Bullets", 1}}, Json::array({target, kitrig::wall("Wall", "Untagged", 15)}));
     w.Shoot();
     rig.te.seconds(1.1);  // hit, then reloaded
     EXPECT_EQ(rig.count("SoldierFX"), 1);
@@ -100,7 +117,8 @@ TEST_F(Hits, ASoldiersOwnEffectIsForOneHitOnlyAndTheBulletsReturnsForItsNextFlig
 
 TEST_F(Hits, AnEnemyBulletOnThePlayerCostsOneLifeWhereALevelIsPlayed) {
     Json gm = node("GM", Json::array({{{"type", "GameManager"}}}));
-    game::KvWeapon& w = rig.load({{"BulletDamage", 80}}, Json::array({gm, kitrig::wall("Hero", "Player", 10)}));
+    game::KvWeapon& w =
+        rig.load({{"BulletDamage", 80}}, Json::array({gm, kitrig::wall("Hero", "Player", 10)}));
     rig.frames(1);
     ASSERT_TRUE(game::GameManager::instance);
     const int lives = game::GameManager::instance->life;
@@ -138,7 +156,8 @@ TEST_F(Hits, RocketBlastsEveryoneOfTheOtherTeamAroundTheHitAndShakesTheCameraOnc
         {"type": "Rigidbody", "useGravity": false, "detectCollisions": false},
         {"type": "SphereCollider", "radius": 0.1},
         {"type": "KvBullet", "RadialDamage": true, "DamageRadius": 3}]})");
-    Json crate = kitrig::wall("Crate", "Untagged", 11, Json::array({{{"type", "Rigidbody"}, {"useGravity", false}}}));
+    Json crate =
+        kitrig::wall("Crate", "Untagged", 11, Json::array({{{"type", "Rigidbody"}, {"useGravity", false}}}));
     crate["position"] = {1.5, 1, 9};
     crate["components"][1]["size"] = {0.5, 0.5, 0.5};
     Json hero = kitrig::wall("Hero", "Player", 11);
@@ -160,19 +179,23 @@ TEST_F(Hits, RocketBlastsEveryoneOfTheOtherTeamAroundTheHitAndShakesTheCameraOnc
 }
 
 TEST_F(Hits, GlassInABlastIsPushedAndTakesTheMessagesWithoutATeam) {
-    rig.content.templ("kit/rocket", R"({"name": "Rocket", "tag": "Bullets", "layer": "Bullets", "components": [
+    rig.content.templ("kit/rocket",
+                      R"({"name": "Rocket", "tag": "Bullets", "layer": "Bullets", "components": [
         {"type": "Rigidbody", "useGravity": false, "detectCollisions": false},
         {"type": "SphereCollider", "radius": 0.1},
         {"type": "KvBullet", "RadialDamage": true, "DamageRadius": 3}]})");
-    Json pane = kitrig::wall("Pane", "Glass", 11, Json::array({{{"type", "Rigidbody"}, {"useGravity", false}}}));
+    Json pane =
+        kitrig::wall("Pane", "Glass", 11, Json::array({{{"type", "Rigidbody"}, {"useGravity", false}}}));
     pane["position"] = {1.5, 1, 9};
     pane["components"][1]["size"] = {0.5, 0.5, 0.5};
     game::KvWeapon& w = rig.load({{"BulletPrefab", "template:kit/rocket"}, {"tempModFactor", 0.5}},
                                  Json::array({kitrig::wall("Wall", "Untagged", 10), pane}));
     w.Shoot();
     rig.te.seconds(0.5);
-    EXPECT_EQ(rig.recorder("Pane").log, (std::vector<std::string>{"BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20"}));
-    EXPECT_GT(rig.e.find("Pane")->getComponent<rs::Rigidbody>()->velocity().x, 0) << "pushed away from the blast";
+    EXPECT_EQ(rig.recorder("Pane").log,
+              (std::vector<std::string>{"BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20"}));
+    EXPECT_GT(rig.e.find("Pane")->getComponent<rs::Rigidbody>()->velocity().x, 0)
+        << "pushed away from the blast";
 }
 
 TEST_F(Hits, ContactHitsCountOnlyWithPhysicsCollisions) {
@@ -186,8 +209,9 @@ TEST_F(Hits, ContactHitsCountOnlyWithPhysicsCollisions) {
     side["position"] = {10, 1, 0.5};
     side["rotation"] = {0, 90, 0};
     Json aim = node("SideAim", Json::array(), {{"position", {20, -0.5, 0.5}}});
-    game::KvWeapon& w = rig.load({{"BulletPrefab", "template:kit/slug"}, {"AIEnemyTarget", "SideAim"}, {"BulletSpeed", 200}},
-                                 Json::array({side, aim}));
+    game::KvWeapon& w =
+        rig.load({{"BulletPrefab", "template:kit/slug"}, {"AIEnemyTarget", "SideAim"}, {"BulletSpeed", 200}},
+                 Json::array({side, aim}));
     w.Shoot();
     rig.te.seconds(1);
     EXPECT_EQ(rig.recorder("Side").log,
@@ -209,7 +233,8 @@ TEST_F(Hits, GrenadeExplodesOnItsTimerLeavesItsEffectAboveAndADecalBelowAndIsGon
          "DefaultImpactDecal": "template:kit/decal", "DetachOnDie": ["Smoke"]}],
         "children": [{"name": "Smoke"}]})");
     rig.load();
-    rs::Entity& g = rig.e.instantiate(rig.e.scenes().templatePrototype("kit/grenade"), {3, 0.1f, 3}, rs::math::kIdentity);
+    rs::Entity& g =
+        rig.e.instantiate(rig.e.scenes().templatePrototype("kit/grenade"), {3, 0.1f, 3}, rs::math::kIdentity);
     rs::Ref<rs::Entity> grenade = &g;
     rig.te.seconds(4.9);
     EXPECT_TRUE(grenade);
@@ -236,7 +261,8 @@ TEST_F(Hits, APooledGrenadeGoesBackToItsSlotAndItsFuseStartsAgain) {
         {"type": "Rigidbody", "useGravity": false},
         {"type": "SphereCollider", "radius": 0.1},
         {"type": "KvBullet", "isGrenade": true, "explodeTimer": 0.5, "DefaultImpactFX": "template:kit/impact"}]})");
-    game::KvWeapon& w = rig.load({{"BulletPrefab", "template:kit/grenade"}, {"BulletSpeed", 0}, {"Bullets", 1}});
+    game::KvWeapon& w =
+        rig.load({{"BulletPrefab", "template:kit/grenade"}, {"BulletSpeed", 0}, {"Bullets", 1}});
     rs::Entity& g = *w.GameBullets[0];
     w.Shoot();
     rig.te.seconds(0.6);

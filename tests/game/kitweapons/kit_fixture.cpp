@@ -93,8 +93,8 @@ game::KvWeapon& Rig::load(const rs::Json& fields, rs::Json extra) {
          node("Light", Json::array({{{"type", "Light"}, {"intensity", 0}}, {{"type", "KvLightAnimator"}}}))});
     Json hand = node("Hand", Json::array(), {{"position", {0, 1, 0}}});
     hand["children"] = Json::array({gunEntity});
-    Json owner = node("Owner",
-                      Json::array({{{"type", "AudioSource"}, {"playOnAwake", false}}, {{"type", "KitRecorder"}}}));
+    Json owner = node(
+        "Owner", Json::array({{{"type", "AudioSource"}, {"playOnAwake", false}}, {{"type", "KitRecorder"}}}));
     owner["children"] = Json::array({hand});
     // The AI target stands so that its aim point (+1.5 up) is level with the muzzle, 20 ahead.
     Json target = node("Target", Json::array(), {{"position", {0, -0.5, 20}}});

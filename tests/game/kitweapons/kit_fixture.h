@@ -44,7 +44,8 @@ public:
     void ExplosionShake(float factor, float duration) override;
 };
 
-rs::Json node(const std::string& name, rs::Json components = rs::Json::array(), rs::Json extra = rs::Json::object());
+rs::Json node(const std::string& name, rs::Json components = rs::Json::array(),
+              rs::Json extra = rs::Json::object());
 
 struct Rig {
     rstest::TempContent content;
@@ -66,6 +67,7 @@ struct Rig {
 };
 
 // A wall at distance z along +z in front of the muzzle, with the tag given and a recorder.
-rs::Json wall(const std::string& name, const std::string& tag, float z, rs::Json components = rs::Json::array());
+rs::Json wall(const std::string& name, const std::string& tag, float z,
+              rs::Json components = rs::Json::array());
 
 }  // namespace kitrig

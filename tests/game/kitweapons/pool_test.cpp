@@ -62,6 +62,9 @@ TEST_F(Pool, ARingSlotStillInFlightIsTakenBackAndRelaunched) {
     w.Shoot();
     EXPECT_TRUE(first.activeInHierarchy());
     EXPECT_NEAR(first.transform().position().z, 0.5f, 1e-4f) << "back at the muzzle";
+    // A bullet that flies by its own steps and hits by its ray stays out of the physics world.
+    EXPECT_FALSE(first.getComponent<rs::Collider>()->enabled());
+    EXPECT_FALSE(first.getComponent<rs::Rigidbody>()->enabled());
     EXPECT_FLOAT_EQ(first.getComponent<game::KvBullet>()->timeToLive, 3);
 }
 
@@ -99,7 +102,8 @@ TEST_F(Pool, ABulletCoversTheSameDistancePerSecondAtEveryFrameRate) {
 TEST_F(Pool, AtEveryFrameRateABulletStopsAtTheWallItMeets) {
     for (float fps : {20.0f, 30.0f, 60.0f, 144.0f}) {
         SCOPED_TRACE(fps);
-        game::KvWeapon& w = rig.load({{"BulletSpeed", 3}}, Json::array({kitrig::wall("Wall", "Untagged", 30)}));
+        game::KvWeapon& w =
+            rig.load({{"BulletSpeed", 3}}, Json::array({kitrig::wall("Wall", "Untagged", 30)}));
         w.Shoot();
         rig.te.seconds(1, 1.0f / fps);
         EXPECT_EQ(rig.activeBullets(), 0);
@@ -117,7 +121,8 @@ TEST_F(Pool, BulletsCopiedOutsideAPoolAreDestroyedWhenTheyEnd) {
     rig.load({{"usePooling", false}}, Json::array({kitrig::wall("Wall", "Untagged", 10)}));
     game::KvWeapon& w = rig.weapon();
     w.Shoot();
-    rs::Entity& loose = rig.e.instantiate(rig.e.scenes().templatePrototype("kit/bullet"), {0, 1, 0}, rs::math::kIdentity);
+    rs::Entity& loose =
+        rig.e.instantiate(rig.e.scenes().templatePrototype("kit/bullet"), {0, 1, 0}, rs::math::kIdentity);
     rs::Ref<rs::Entity> looseRef = &loose;
     EXPECT_TRUE(loose.getComponent<game::KvBullet>()->usePooling) << "the template's default";
     EXPECT_FALSE(loose.getComponent<game::KvBullet>()->pooled());
