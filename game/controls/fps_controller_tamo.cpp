@@ -84,13 +84,11 @@ float Self::SmoothVelocity::Update(float target, float smoothTime, float dt) {
 // ---- the controller ------------------------------------------------------------------------------
 
 float Self::RotationXRaw() const {
-    const FixedTouchField* f = ftf.get();
-    return f ? f->TouchDist.x * mouseSensitivity : 0.0f;
+    return _stepLook.x * mouseSensitivity;
 }
 
 float Self::RotationYRaw() const {
-    const FixedTouchField* f = ftf.get();
-    return f ? f->TouchDist.y * mouseSensitivity : 0.0f;
+    return _stepLook.y * mouseSensitivity;
 }
 
 float Self::NormalizeAngle(float angle) {
@@ -164,7 +162,30 @@ void Self::PlayFootstepSounds() {
     }
 }
 
+void Self::lateUpdate() {
+    // After every update, so the look field has measured this frame whatever the update order.
+    // Frozen time runs no steps; what is dragged meanwhile is dropped rather than saved up for
+    // one big turn when time runs again.
+    const FixedTouchField* f = ftf.get();
+    const float dt = engine().time().deltaTime();
+    if (!f || dt <= 0) {
+        _lookPool = {0, 0};
+        _lookPoolTime = 0;
+        return;
+    }
+    _lookPool += f->TouchDist;
+    // The steps due cover this frame and what the accumulator holds back, under one step; a
+    // frame whose steps were capped must not leave time behind that would slow later turns.
+    const float step = engine().time().fixedDeltaTime();
+    _lookPoolTime = std::min(_lookPoolTime + dt, dt + step);
+}
+
 void Self::fixedUpdate() {
+    const float step = engine().time().deltaTime();
+    const float share = _lookPoolTime > step ? step / _lookPoolTime : 1.0f;
+    _stepLook = _lookPool * share;
+    _lookPool -= _stepLook;
+    _lookPoolTime = std::max(0.0f, _lookPoolTime - step);
     RotateCameraAndCharacter();
     MoveCharacter();
     _isGrounded = false;

@@ -163,9 +163,9 @@ public:
     rs::MeshRef TargetArrow;
 
     // ---- engine hooks ----
-    void start() override;   // first-frame set-up
-    void update() override;  // frame step
-    void lateUpdate() override;  // rotation lock
+    void start() override;           // first-frame set-up
+    void update() override;          // frame step
+    void lateUpdate() override;      // rotation lock
     void onAnimatorMove() override;  // root-motion step
     void onTriggerEnter(rs::Collider& other) override;
 

@@ -13,6 +13,8 @@ RS_COMPONENT(BoltActionSniperScriptTAMO, "BoltActionSniperScriptTAMO") {
     t.field("scopeRenderMaterial", &BoltActionSniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &BoltActionSniperScriptTAMO::fadeColor);
     t.field("defaultColor", &BoltActionSniperScriptTAMO::defaultColor);
+    // The scoped rifles aim from an on-screen button too (a touch screen has no "Fire2").
+    t.field("aimbtn", &GunScriptBase::aimbtn);
 }
 
 BoltActionSniperScriptTAMO::BoltActionSniperScriptTAMO() {

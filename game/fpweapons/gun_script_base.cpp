@@ -120,7 +120,9 @@ void GunScriptBase::update() {
 void GunScriptBase::aim() {
     rs::Engine& e = engine();
     // The flags tested here are last frame's: this frame's animation check comes later.
-    const bool aiming = e.input().getButton("Fire2") && !isReloading && !isRunning && !isInspecting;
+    const AimButton* button = aimbtn.get();
+    const bool aimHeld = e.input().getButton("Fire2") || (button && button->Pressed);
+    const bool aiming = aimHeld && !isReloading && !isRunning && !isInspecting;
     const float factor = rs::math::clamp01(e.time().deltaTime() * fovSpeed);
     rs::Camera* cam = gunCamera.get();
     rs::Animator* a = anim.get();
@@ -147,6 +149,8 @@ void GunScriptBase::aim() {
 }
 
 void GunScriptBase::timeScaleKeys() {
+    // Test keys: a player pressing 5 would freeze the game, so they work only in a tester's run.
+    if (!engine().config().debug) return;
     struct Step {
         rs::Key key;
         float scale;

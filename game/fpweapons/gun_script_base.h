@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/controls/aim_button.h"
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_groups.h"
 #include "platform/animation/animation.h"
@@ -102,6 +103,8 @@ public:
     soundClips SoundClips;
     bool soundHasPlayed = false;
     rs::Ref<ShootButton> shootbtn;
+    // The on-screen aim button of the scoped rifles; aiming reads it beside "Fire2".
+    rs::Ref<AimButton> aimbtn;
 
     void awake() override;
     void start() override;

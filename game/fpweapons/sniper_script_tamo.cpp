@@ -13,6 +13,8 @@ RS_COMPONENT(SniperScriptTAMO, "SniperScriptTAMO") {
     t.field("scopeRenderMaterial", &SniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &SniperScriptTAMO::fadeColor);
     t.field("defaultColor", &SniperScriptTAMO::defaultColor);
+    // The scoped rifles aim from an on-screen button too (a touch screen has no "Fire2").
+    t.field("aimbtn", &GunScriptBase::aimbtn);
 }
 
 SniperScriptTAMO::SniperScriptTAMO() {

@@ -11,6 +11,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
     config.echoLog = false;
     config.dataDir = options.dataDir;
     config.seed = options.seed;
+    config.debug = options.debug;
     if (!options.contentDir.empty()) config.contentDir = options.contentDir;
     engine_ = std::make_unique<rs::Engine>(config);
     if (options.loadProject) {

@@ -113,6 +113,7 @@ struct Rig {
                 R"({"name": "Projectile", "components": [{"type": "Rigidbody", "useGravity": false}]})");
         rstest::TestEngineOptions o;
         o.contentDir = c.dir();
+        o.debug = true;  // the bench tests the test keys too
         return o;
     }
 

@@ -42,6 +42,9 @@ TEST_P(GunTemplates, LoadsAndFiresItsProjectile) {
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->currentAmmo, gun->ammo);
     EXPECT_FALSE(te->find("Gun/MuzzleLight")->getComponent<rs::Light>()->enabled()) << "off until a shot";
+    rs::Transform* readout = te->find("Gun")->transform().find("GunHUD/TimeScale");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_FALSE(readout->entity().activeSelf()) << "the time-scale readout is a tester's";
     auto* button = te->find("HUD/Fire")->getComponent<game::ShootButton>();
     if (c.mouse) te->input().pressKey(rs::Key::Mouse0);
     button->Pressed = button->Clicked = true;
@@ -71,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StormSky, TheDropDownChangesTheSkyAndTheSpinButtonTurnsIt) {
-    rstest::TestEngine te;
+    rstest::TestEngineOptions debug;
+    debug.debug = true;  // the panel is a tester's
+    rstest::TestEngine te(debug);
     te.loadScene(R"({"entities": [
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
