@@ -27,8 +27,8 @@ TEST(GunNoise, EveryShotMakesANoiseOfTheGunsLoudness) {
     };
     for (const Case& c : {Case{"AutomaticGunScriptTAMO", false}, Case{"HandgunScriptTAMO", true}}) {
         gunrig::Rig rig;
-        rs::Json fields = {{"shootingNoise", 17.5}};
-        if (!c.tap) fields["fireRate"] = 5;
+        const char* fields =
+            c.tap ? R"({"shootingNoise": 17.5})" : R"({"shootingNoise": 17.5, "fireRate": 5})";
         game::GunScriptBase* gun = rig.load(c.type, fields);
         ASSERT_NE(gun, nullptr);
         auto* ears = rig.e.find("Gun")->addComponent<game::NoiseRecorderTest>();
