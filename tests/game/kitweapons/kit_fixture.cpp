@@ -32,8 +32,8 @@ void Recorder::MakeNoise(float n) {
     log.push_back(fmt::format("MakeNoise {}", n));
 }
 
-rs::Json node(const std::string& name, rs::Json components, rs::Json extra) {
-    rs::Json n = {{"name", name}, {"components", std::move(components)}};
+Json node(const std::string& name, Json components, Json extra) {
+    Json n = {{"name", name}, {"components", std::move(components)}};
     for (auto& [k, v] : extra.items()) n[k] = v;
     return n;
 }
@@ -72,8 +72,7 @@ rstest::TestEngineOptions Rig::options(const rstest::TempContent& c) {
     return o;
 }
 
-game::KvWeapon& Rig::load(const rs::Json& fields, rs::Json extra) {
-    using rs::Json;
+game::KvWeapon& Rig::load(const Json& fields, Json extra) {
     Json gun = {{"type", "KvWeapon"},
                 {"ShootFXPos", "Owner/Hand/Gun/Muzzle"},
                 {"BulletPrefab", "template:kit/bullet"},
@@ -121,7 +120,7 @@ int Rig::activeBullets() {
     return n;
 }
 
-rs::Json wall(const std::string& name, const std::string& tag, float z, rs::Json components) {
+Json wall(const std::string& name, const std::string& tag, float z, Json components) {
     components.push_back({{"type", "BoxCollider"}, {"size", {10, 10, 0.5}}});
     components.push_back({{"type", "KitRecorder"}});
     return node(name, components, {{"tag", tag}, {"position", {0, 1, z}}});

@@ -3,6 +3,7 @@
 // weapon with its muzzle and muzzle light, and throw-away bullet, effect, decal and beam
 // templates. A recorder component logs every combat message an entity receives, in order.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "support/test_engine.h"
 
 namespace kitrig {
+
+using Json = nlohmann::json;
 
 // Logs "PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20", ... as they arrive.
 class Recorder : public rs::Component {
@@ -44,8 +47,7 @@ public:
     void ExplosionShake(float factor, float duration) override;
 };
 
-rs::Json node(const std::string& name, rs::Json components = rs::Json::array(),
-              rs::Json extra = rs::Json::object());
+Json node(const std::string& name, Json components = Json::array(), Json extra = Json::object());
 
 struct Rig {
     rstest::TempContent content;
@@ -57,7 +59,7 @@ struct Rig {
 
     // Loads a scene with the soldier "Owner" (recording, audio on its root) holding "Gun" under
     // "Owner/Hand", the weapon's fields merged with `fields`, plus `extra` entities; runs one frame.
-    game::KvWeapon& load(const rs::Json& fields = rs::Json::object(), rs::Json extra = rs::Json::array());
+    game::KvWeapon& load(const Json& fields = Json::object(), Json extra = Json::array());
     game::KvWeapon& weapon() { return *e.find("Owner/Hand/Gun")->getComponent<game::KvWeapon>(); }
     Recorder& recorder(const std::string& path) { return *e.find(path)->getComponent<Recorder>(); }
     // Every entity of the scene whose name starts with `prefix`, active or not.
@@ -67,7 +69,6 @@ struct Rig {
 };
 
 // A wall at distance z along +z in front of the muzzle, with the tag given and a recorder.
-rs::Json wall(const std::string& name, const std::string& tag, float z,
-              rs::Json components = rs::Json::array());
+Json wall(const std::string& name, const std::string& tag, float z, Json components = Json::array());
 
 }  // namespace kitrig

@@ -7,7 +7,7 @@
 
 namespace {
 
-using rs::Json;
+using kitrig::Json;
 
 struct Pool : ::testing::Test {
     kitrig::Rig rig;
