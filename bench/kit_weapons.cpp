@@ -98,6 +98,13 @@ bool buildSquad(Squad& s, bool intoTheTower, benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return false;
     }
+    // The tower's own soldiers have their benchmark (bench_enemy_ai); only its floors, walls and
+    // cover stay, so the figures are the squad's.
+    std::vector<rs::Entity*> groups;
+    e.forEachEntity([&](rs::Entity& x) {
+        if (x.name() == "Enemies") groups.push_back(&x);
+    });
+    for (rs::Entity* g : groups) e.destroyImmediate(*g);
     e.frame(kFrame);  // first frame: the pools are built
     for (int i = 0; i < kSoldiers; ++i) {
         rs::Entity* gun = e.find("Soldier" + std::to_string(i) + "/Hand/Gun");
