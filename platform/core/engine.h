@@ -204,6 +204,11 @@ private:
     std::vector<Component*> ticks_[3];
     bool ticksHaveHoles_[3] = {false, false, false};
     std::vector<Component*> pendingStart_;
+    // Snapshots of the components and children an activation change walks, kept as stacks that
+    // nested changes (a callback that activates another entity) push onto and pop back, so that
+    // (de)activating a pooled entity allocates nothing once they have grown.
+    std::vector<Component*> activationComponents_;
+    std::vector<Transform*> activationChildren_;
     std::vector<Ref<Entity>> delayed_;  // destroy at the end of the frame or after a delay
     InputTape* tape_ = nullptr;
     std::vector<std::unique_ptr<Entity>> graveyard_;
