@@ -33,7 +33,7 @@ void GrenadeLauncherScriptTAMO::fire() {
     restart("Fire");
     emitMuzzle();
     // The projectile propels itself; the launcher only places it.
-    spawnAt(Prefabs.projectilePrefab, Spawnpoints.firstBulletSpawnPoint());
+    spawnShot(Prefabs.projectilePrefab, Spawnpoints.firstBulletSpawnPoint());
     --currentAmmo;
     playShot(SoundClips.shootSound);
     startRoutine(MuzzleFlashLight());

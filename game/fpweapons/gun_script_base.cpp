@@ -406,8 +406,24 @@ rs::Entity* GunScriptBase::spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity
     return &engine().instantiate(*proto, at->transform().position(), at->transform().rotation());
 }
 
+rs::Entity* GunScriptBase::spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Entity* at) {
+    rs::Entity* shot = spawnAt(prefab, at);
+    rs::PhysicsWorld* world = rs::PhysicsWorld::of(engine());
+    if (!shot || !world) return shot;
+    // The rig is the nearest body above the gun: a rigid body or a character controller.
+    rs::Entity* rig = nullptr;
+    for (rs::Transform* t = &transform(); t && !rig; t = t->parent())
+        if (t->entity().getComponent<rs::Rigidbody>() || t->entity().getComponent<rs::CharacterController>())
+            rig = &t->entity();
+    if (!rig) return shot;
+    const std::vector<rs::Collider*> own = shot->getComponentsInChildren<rs::Collider>();
+    for (rs::Collider* mine : rig->getComponentsInChildren<rs::Collider>())
+        for (rs::Collider* c : own) world->ignoreCollision(*c, *mine);
+    return shot;
+}
+
 void GunScriptBase::spawnBullet(rs::Entity* at) {
-    rs::Entity* bullet = spawnAt(Prefabs.bulletPrefab, at);
+    rs::Entity* bullet = spawnShot(Prefabs.bulletPrefab, at);
     if (!bullet) return;
     if (rs::Rigidbody* body = bullet->getComponent<rs::Rigidbody>()) {
         body->setVelocity(bullet->transform().forward() * bulletForce);
@@ -424,7 +440,7 @@ void GunScriptBase::spawnCasing() {
 
 rs::Routine GunScriptBase::GrenadeSpawnDelay() {
     co_await rs::Seconds(grenadeSpawnDelay);
-    spawnAt(Prefabs.grenadePrefab, Spawnpoints.grenadeSpawnPoint.get());
+    spawnShot(Prefabs.grenadePrefab, Spawnpoints.grenadeSpawnPoint.get());
 }
 
 rs::Routine GunScriptBase::MuzzleFlashLight() {

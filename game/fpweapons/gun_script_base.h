@@ -175,6 +175,10 @@ protected:
     // One shot of the automatic rifle and the sniper rifle, once their trigger allows it.
     void rifleShot();
     rs::Entity* spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
+    // A bullet, rocket or grenade leaving this gun: spawned as spawnAt does, it never collides
+    // with the shooter's own rig (the body the gun is carried by, and everything under it), so a
+    // shot fired steeply down does not burst on or glance off the shooter.
+    rs::Entity* spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
     void spawnBullet(rs::Entity* at);
     void spawnCasing();
     void startAutoReload();
