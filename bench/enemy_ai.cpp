@@ -29,7 +29,8 @@ Json box(const std::string& name, float x, float y, float z, float sx, float sy,
 // stair core and three covers.
 Json towerFloor() {
     Json kids = Json::array({box("Slab", 0, -0.15f, 0, 12, 0.3f, 12), box("Core", 0, 1.1f, 0, 2, 2.2f, 2),
-                             box("Cover0", 3, 0.5f, 1, 1.4f, 1, 0.6f, 30), box("Cover1", -2.5f, 0.5f, 2.5f, 1.4f, 1, 0.6f, 80),
+                             box("Cover0", 3, 0.5f, 1, 1.4f, 1, 0.6f, 30),
+                             box("Cover1", -2.5f, 0.5f, 2.5f, 1.4f, 1, 0.6f, 80),
                              box("Cover2", 0.5f, 0.5f, -3.5f, 1.4f, 1, 0.6f, 150)});
     for (int side = 0; side < 4; ++side) {
         const float sign = side < 2 ? 1.0f : -1.0f;
@@ -70,22 +71,25 @@ void SoldiersOnAFloor(benchmark::State& state) {
         }
         floor["children"].push_back(
             {{"name", "R" + std::to_string(i)},
-             {"components", Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", 2}}})},
+             {"components",
+              Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}, {"timeToWait", 2}}})},
              {"children", points}});
         group["children"].push_back(
             {{"template", "enemy/rifleman"},
              {"name", "S" + std::to_string(i)},
              {"position", points[0]["position"]},
              {"rotation", {0, a * 57.29578f + 90, 0}},
-             {"overrides", {{".#KvEnemyAI", {{"waypointRoute", "Floor/R" + std::to_string(i) + "#KvWaypointsRoute"}}}}}});
+             {"overrides",
+              {{".#KvEnemyAI", {{"waypointRoute", "Floor/R" + std::to_string(i) + "#KvWaypointsRoute"}}}}}});
     }
     floor["children"].push_back(group);
-    Json player = {{"name", "Player"},
-                   {"tag", "Player"},
-                   {"layer", "PlayerCharacter"},
-                   {"position", {0, 0.2, 11}},
-                   {"components", Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}},
-                                              {{"type", "Rigidbody"}, {"isKinematic", true}}})}};
+    Json player = {
+        {"name", "Player"},
+        {"tag", "Player"},
+        {"layer", "PlayerCharacter"},
+        {"position", {0, 0.2, 11}},
+        {"components", Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}},
+                                    {{"type", "Rigidbody"}, {"isKinematic", true}}})}};
     std::string error;
     if (!e.scenes().loadFromJson("Bench", Json{{"entities", Json::array({floor, player})}}, &error))
         return state.SkipWithError(error.c_str());
