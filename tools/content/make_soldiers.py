@@ -6,7 +6,8 @@ colour, two-bone arms) on a kinematic body moved by its navigation agent:
   rifleman  patrols a route, dies as a ragdoll
   guard     stands in place behind cover, dies into the death animation
   heavy     slow, more health, a heavier gun, dies as a ragdoll
-The weapon is put into the right hand's "Grip" at start; the left hand reaches for the weapon's
+The weapon is put into the right hand's "Grip" at start (each gun comes in three grades that
+the towers hand out by level); the left hand reaches for the weapon's
 "ArmIK" point through the animator's IK pass. Ragdoll kinds carry bone bodies with joints, frozen
 until death. Also written: the two soldier guns, the blood splatter, the blood pool and the
 blown-apart body.
@@ -88,6 +89,12 @@ def arm(side, uniform, skin, ragdoll, holds_gun, bulk):
             "children": [mesh("Mesh", (0, -UPPER / 2, 0), (0.1, UPPER / 2, 0.1), uniform, "Capsule"), fore]}
 
 
+# The body's visible parts, as paths from the soldier's root.
+MESHES = ["Body/Torso", "Body/Belt", "Body/Head/Mesh", "Body/Head/Helmet", "Body/Legs/Left", "Body/Legs/Right",
+          "Body/LeftArm/Mesh", "Body/LeftArm/LeftForearm/Mesh", "Body/RightArm/Mesh",
+          "Body/RightArm/RightForearm/Mesh"]
+
+
 def soldier(kind, spec):
     visor, uniform, bulk, ragdoll = spec["visor"], spec["uniform"], spec["bulk"], spec["ragdoll"]
     skin = [0.85, 0.68, 0.55, 1]
@@ -123,7 +130,13 @@ def soldier(kind, spec):
           "generalFootStepsVolume": 0.6,
           "damageSplatVFX": "template:enemy/blood_splatter",
           "deathVFX": "template:enemy/blood_pool",
+          # The pool lies on the floor the soldier died on, just above its top.
+          "deathVFXHeightOffset": 0.01,
           "explosiveDeathVFX": "template:enemy/exploded_body",
+          # A push of this many units of impulse away from the killing shot.
+          "ragdollForceFactor": 6,
+          # What flashes on a hit and shows frost or fire.
+          "MeshRenderers": [f"{path}#MeshRenderer" for path in MESHES],
           "DebugText": "DebugText#TextMesh"}
     ai.update(spec["ai"])
     return {"name": kind.capitalize(), "tag": "Enemy", "layer": "Enemy",
@@ -148,20 +161,46 @@ def gun(name, weapon, parts, muzzle_z, armik_z):
                                  {"name": "ArmIK", "position": [0, -0.03, armik_z]}]}
 
 
+# Every soldier's bullet does this much damage. The helicopter level's player has ten lives and
+# ten times this health (content/templates/fp/player_rig.json), so a hit costs one life and a tenth
+# of the health, and both run out on the same hit.
+ENEMY_BULLET_DAMAGE = 10
+
+# The soldiers' guns by grade: the towers arm their soldiers with better grades as the levels go
+# up (tools/content/make_towers.py). FireRate is seconds between shots; AccDiv is the spread in
+# units per 100 of distance; the bullets fly BulletSpeed x 60 units a second, so the circling cabin
+# moves across the line of fire while they fly. The recruit grade is the combat kit's soldier
+# tuning (tools/content/make_kit_weapons.py).
+GRADES = {
+    "": {"rifle": {"FireRate": 3.4, "AccDiv": 10}, "heavy_gun": {"FireRate": 2.4, "AccDiv": 16}},
+    "_veteran": {"rifle": {"FireRate": 2.8, "AccDiv": 8}, "heavy_gun": {"FireRate": 2.0, "AccDiv": 13}},
+    "_elite": {"rifle": {"FireRate": 2.3, "AccDiv": 6}, "heavy_gun": {"FireRate": 1.6, "AccDiv": 10}},
+}
+
+
 def guns():
     metal, wood = [0.16, 0.16, 0.17, 1], [0.35, 0.24, 0.14, 1]
-    rifle = gun("Rifle", {"WeaponName": "Rifle", "Type": 1, "FireRate": 0.7, "Bullets": 30, "ActualBullets": 30,
-                          "ReloadTime": 2, "BulletDamage": 10, "AccDiv": 0.04, "ShootSFX": ["shot_rifle"]},
-                [mesh("Receiver", (0, 0, 0.06), (0.06, 0.09, 0.34), metal),
-                 mesh("Barrel", (0, 0.02, 0.38), (0.03, 0.03, 0.36), metal),
-                 mesh("Stock", (0, -0.02, -0.18), (0.05, 0.09, 0.18), wood),
-                 mesh("Magazine", (0, -0.09, 0.1), (0.04, 0.1, 0.06), metal)], 0.58, 0.24)
-    heavy = gun("HeavyGun", {"WeaponName": "HeavyGun", "Type": 2, "FireRate": 0.3, "Bullets": 80, "ActualBullets": 80,
-                             "ReloadTime": 3, "BulletDamage": 12, "AccDiv": 0.07, "ShootSFX": ["shot_rifle"]},
-                [mesh("Receiver", (0, 0, 0.04), (0.11, 0.14, 0.4), metal),
-                 mesh("Barrels", (0, 0.01, 0.42), (0.08, 0.08, 0.44), metal, "Cylinder", [90, 0, 0]),
-                 mesh("Drum", (0.09, -0.06, 0.02), (0.1, 0.14, 0.14), metal, "Cylinder", [0, 0, 90])], 0.66, 0.28)
-    return {"rifle": rifle, "heavy_gun": heavy}
+    out = {}
+    for grade, tuning in GRADES.items():
+        out["rifle" + grade] = gun(
+            "Rifle", dict({"WeaponName": "Rifle", "Type": 1, "Bullets": 6, "ActualBullets": 6, "Clips": -1,
+                           "ReloadTime": 2.5, "BulletDamage": ENEMY_BULLET_DAMAGE, "BulletSpeed": 0.4,
+                           "useQuickReload": False, "BulletPrefab": "template:kit/bullet_rifle",
+                           "ShootSFX": ["shot_rifle"], "ReloadSFX": "reload_ammo_left"}, **tuning["rifle"]),
+            [mesh("Receiver", (0, 0, 0.06), (0.06, 0.09, 0.34), metal),
+             mesh("Barrel", (0, 0.02, 0.38), (0.03, 0.03, 0.36), metal),
+             mesh("Stock", (0, -0.02, -0.18), (0.05, 0.09, 0.18), wood),
+             mesh("Magazine", (0, -0.09, 0.1), (0.04, 0.1, 0.06), metal)], 0.58, 0.24)
+        out["heavy_gun" + grade] = gun(
+            "HeavyGun", dict({"WeaponName": "HeavyGun", "Type": 2, "Bullets": 8, "ActualBullets": 8, "Clips": -1,
+                              "ReloadTime": 4, "BulletDamage": ENEMY_BULLET_DAMAGE, "BulletSpeed": 0.5,
+                              "useQuickReload": False, "BulletPrefab": "template:kit/bullet_minigun",
+                              "ShootSFX": ["shot_rifle", "shot_pistol"], "ReloadSFX": "reload_out_of_ammo"},
+                             **tuning["heavy_gun"]),
+            [mesh("Receiver", (0, 0, 0.04), (0.11, 0.14, 0.4), metal),
+             mesh("Barrels", (0, 0.01, 0.42), (0.08, 0.08, 0.44), metal, "Cylinder", [90, 0, 0]),
+             mesh("Drum", (0.09, -0.06, 0.02), (0.1, 0.14, 0.14), metal, "Cylinder", [0, 0, 90])], 0.66, 0.28)
+    return out
 
 
 def effects():
