@@ -241,6 +241,9 @@ void KvEnemyAI::PodDestruction(rs::Vec3 hitDir) {
     if (rs::Entity* root = childNamed(entity(), kRoot)) {
         if (auto* sphere = root->getComponent<rs::SphereCollider>()) sphere->setEnabled(true);
         if (auto* rb = root->getComponent<rs::Rigidbody>()) {
+            // The ragdoll every enemy carries took the body for a bone and froze it out of the
+            // physics world; it must be back in it to fall and take the push.
+            rb->setEnabled(true);
             rb->setKinematic(false);
             rb->addForce(hitDir * -10.0f, rs::ForceMode::Impulse);
         }

@@ -269,7 +269,8 @@ void KvTopDownCharInventory::start() {
         if (!proto) return;
         rs::Entity& made = e.instantiate(*proto, self.position(), self.rotation());
         made.transform().setParent(&self, true);
-        if (rs::Entity* parent = BurnAndFrozenVFXParent.get()) made.transform().setParent(&parent->transform(), true);
+        if (rs::Entity* parent = BurnAndFrozenVFXParent.get())
+            made.transform().setParent(&parent->transform(), true);
         out = &made;
     };
     attach(frozenVFX, actualFrozenVFX);
@@ -354,7 +355,9 @@ void KvTopDownCharInventory::InitializeHUD() {
             }
             if (players == 4) {
                 const bool right = player == 2 || player == 4, top = player <= 2;
-                out = {{right ? X + W : X, top ? Y + H : Y}, {0.5f, 0.5f}, {right ? W / 2 : -W / 2, top ? H / 2 : -H / 2}};
+                out = {{right ? X + W : X, top ? Y + H : Y},
+                       {0.5f, 0.5f},
+                       {right ? W / 2 : -W / 2, top ? H / 2 : -H / 2}};
                 return player >= 1 && player <= 4;
             }
             return false;
@@ -566,7 +569,8 @@ void KvTopDownCharInventory::Die(bool temperatureDeath) {
             const float len = glm::length(away);
             const rs::Vec3 dir = len > 1e-5f ? away / len : rs::Vec3(0);
             const float r = RandomRange(e.random(), 0.8f, 1.2f);
-            ragdoll->SetForceToRagdoll(LastHitPos, dir * ragdollForceFactor * r, BurnAndFrozenVFXParent.get());
+            ragdoll->SetForceToRagdoll(LastHitPos, dir * ragdollForceFactor * r,
+                                       BurnAndFrozenVFXParent.get());
         }
     // 6-7.
     entity().sendMessageUpwards(msg::PlayerDied, playerNumber());

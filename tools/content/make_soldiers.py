@@ -221,11 +221,17 @@ def effects():
     # The blown-apart body: loose pieces with frozen bodies that the blast sets free.
     uniform, skin, dark = [0.36, 0.42, 0.26, 1], [0.85, 0.68, 0.55, 1], [0.18, 0.18, 0.2, 1]
 
+    # The blast gives every piece the same impulse (20, KvCharacterRagdoll), so the pieces' weight
+    # decides how far they fly: at five times a body's own weight, with some air drag, they land a
+    # few metres off on the floor the soldier stood on instead of flying off the tower.
+    weight, drag = 5.0, 1.0
+
     def piece(name, pos, size, color, shape, collider, mass=1.0):
         e = mesh(name, pos, (1, 1, 1), color, shape)
         e["children"] = [mesh("Mesh", (0, 0, 0), size, color, shape)]
         del e["scale"]
-        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass},
+        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass * weight,
+                            "drag": drag, "angularDrag": drag},
                            dict(collider, enabled=False)]
         return e
 
