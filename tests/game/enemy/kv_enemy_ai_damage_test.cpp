@@ -97,7 +97,8 @@ TEST(EnemyDeath, EachKindOfDeathDropsTheTagAtOncePaysOnceAndLeavesItsBody) {
     for (const DeathCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
-        s.load(Json::array({levelManager(), floorAt(0, Json::array({enemytest::soldier(c.kind, {0, 0, 0})}))}));
+        s.load(
+            Json::array({levelManager(), floorAt(0, Json::array({enemytest::soldier(c.kind, {0, 0, 0})}))}));
         rs::Entity& body = s.entity("Floor/Soldier");
         KvEnemyAI& ai = *body.getComponent<KvEnemyAI>();
         auto* counter = s.entity("Floor").getComponent<enemytest::DeathCounter>();
@@ -123,7 +124,8 @@ TEST(EnemyDeath, EachKindOfDeathDropsTheTagAtOncePaysOnceAndLeavesItsBody) {
         }
         EXPECT_EQ(pool->activeSelf(), c.pool);
         if (c.pool) {
-            EXPECT_NEAR(pool->transform().position().y, body.transform().position().y + ai.deathVFXHeightOffset, 1e-4f);
+            EXPECT_NEAR(pool->transform().position().y,
+                        body.transform().position().y + ai.deathVFXHeightOffset, 1e-4f);
         }
         hit(body, shot, 100);  // a dead soldier ignores further hits
         EXPECT_EQ(counter->deaths, 1);
@@ -201,22 +203,25 @@ TEST(EnemyDamage, AFullHitReactsAHitWithoutBloodOnlyCostsHealth) {
 
 TEST(EnemyDamage, ThePodsSideComesFromTheGroundPlaneAndTwoLethalHitsInOneFrameKillOnce) {
     Scene s;
-    Json pod = {{"name", "Pod"},
-                {"tag", "Enemy"},
-                {"layer", "Enemy"},
-                {"position", {0, 0, 0}},
-                {"components",
-                 Json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                              {{"type", "CharacterController"}, {"center", {0, 0.5, 0}}, {"radius", 0.5}, {"height", 1}},
-                              {{"type", "NavMeshAgent"}, {"radius", 0.5}, {"height", 1}},
-                              {{"type", "Animator"}, {"controller", "soldier"}},
-                              {{"type", "KvEnemyAI"}, {"Health", 60}}})},
-                {"children",
-                 Json::array({{{"name", "Root"},
-                               {"position", {0, 0.5, 0}},
-                               {"components",
-                                Json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 2}},
-                                             {{"type", "SphereCollider"}, {"enabled", false}, {"radius", 0.45}}})}}})}};
+    Json pod = {
+        {"name", "Pod"},
+        {"tag", "Enemy"},
+        {"layer", "Enemy"},
+        {"position", {0, 0, 0}},
+        {"components",
+         Json::array(
+             {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+              {{"type", "CharacterController"}, {"center", {0, 0.5, 0}}, {"radius", 0.5}, {"height", 1}},
+              {{"type", "NavMeshAgent"}, {"radius", 0.5}, {"height", 1}},
+              {{"type", "Animator"}, {"controller", "soldier"}},
+              {{"type", "KvEnemyAI"}, {"Health", 60}}})},
+        {"children",
+         Json::array(
+             {{{"name", "Root"},
+               {"position", {0, 0.5, 0}},
+               {"components",
+                Json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 2}},
+                             {{"type", "SphereCollider"}, {"enabled", false}, {"radius", 0.45}}})}}})}};
     s.load(Json::array({levelManager(), floorAt(0, Json::array({pod}))}));
     rs::Entity& body = s.entity("Floor/Pod");
     KvEnemyAI& ai = *body.getComponent<KvEnemyAI>();
@@ -277,7 +282,8 @@ TEST(EnemyTemperature, TicksTintsAndEffectsFollowTheTemperature) {
 
 TEST(EnemyTemperature, ABurningSoldierDiesOfItsTicksWithoutAPushOrAPool) {
     Scene s;
-    s.load(Json::array({levelManager(), floorAt(0, Json::array({enemytest::soldier("rifleman", {0, 0, 0})}))}));
+    s.load(
+        Json::array({levelManager(), floorAt(0, Json::array({enemytest::soldier("rifleman", {0, 0, 0})}))}));
     KvEnemyAI& a = s.ai();
     a.Health = 10;
     a.ApplyTempMod(0.5f);
@@ -299,7 +305,8 @@ TEST(EnemyDamage, TheDamageFlashStartsAtOneAndFadesByFifteenFrameTimesOfItsValue
     for (float dt : {1.0f / 60, 1.0f / 20, 1.0f / 144}) {
         s.te.frames(1, dt);
         expected *= 1 - 15 * dt;
-        for (const auto& r : a.MeshRenderers) EXPECT_NEAR(r->drawnMaterial().getFloat("_DamageFX"), expected, 1e-5f);
+        for (const auto& r : a.MeshRenderers)
+            EXPECT_NEAR(r->drawnMaterial().getFloat("_DamageFX"), expected, 1e-5f);
     }
     s.te.seconds(8);
     EXPECT_FALSE(a.Damaged);
