@@ -79,16 +79,18 @@ struct Character {
                                   {{"type", "Rigidbody"}, {"isKinematic", true}},
                                   inv});
         if (controller) comps.push_back({{"type", "TestFakeController"}});
-        Json hero = {{"name", "Hero"},
-                     {"tag", "Player"},
-                     {"position", {2, 5, 0}},
-                     {"components", comps},
-                     {"children", Json::array({{{"name", "OwnHUD"},
-                                                {"tag", "Canvas"},
-                                                {"components", Json::array({{{"type", "Canvas"}}})},
-                                                {"children", Json::array({image("Overlay"), image("Bar")})}}})}};
-        Json entities = Json::array(
-            {{{"name", "Setup"}, {"components", Json::array({{{"type", "TestInventoryParent"}}})}, {"children", {hero}}}});
+        Json hero = {
+            {"name", "Hero"},
+            {"tag", "Player"},
+            {"position", {2, 5, 0}},
+            {"components", comps},
+            {"children", Json::array({{{"name", "OwnHUD"},
+                                       {"tag", "Canvas"},
+                                       {"components", Json::array({{{"type", "Canvas"}}})},
+                                       {"children", Json::array({image("Overlay"), image("Bar")})}}})}};
+        Json entities = Json::array({{{"name", "Setup"},
+                                      {"components", Json::array({{{"type", "TestInventoryParent"}}})},
+                                      {"children", {hero}}}});
         for (auto& x : extra) entities.push_back(x);
         te.loadScene(Json{{"entities", entities}}.dump());
         te.frames(1);
@@ -104,7 +106,9 @@ struct Character {
 };
 
 TEST(InventorySetUp, WithoutAControllerTheCharacterIsPlayerOneAndEveryStepIsDone) {
-    Character c(Json{{"Health", 80}, {"frozenVFX", "template:kit/laser_hit"}, {"burningVFX", "template:kit/muzzle_flash"}});
+    Character c(Json{{"Health", 80},
+                     {"frozenVFX", "template:kit/laser_hit"},
+                     {"burningVFX", "template:kit/muzzle_flash"}});
     KvTopDownCharInventory& inv = c.inv();
     EXPECT_EQ(inv.controller(), nullptr);
     EXPECT_EQ(inv.playerNumber(), 1);
@@ -194,7 +198,8 @@ TEST(InventoryTemperature, TicksTintsAndEffectsFollowTheTemperature) {
     } rows[] = {{"frozen", -0.5f, 3}, {"burning", 0.5f, 3}, {"stops at 0", -9, 3}, {"neutral", 0, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        Character c(Json{{"frozenVFX", "template:kit/laser_hit"}, {"burningVFX", "template:kit/muzzle_flash"}});
+        Character c(
+            Json{{"frozenVFX", "template:kit/laser_hit"}, {"burningVFX", "template:kit/muzzle_flash"}});
         KvTopDownCharInventory& inv = c.inv();
         inv.ApplyTempMod(r.change);
         c.te.seconds(3.5);
@@ -227,15 +232,17 @@ TEST(InventoryDeath, TheDeathEffectLiesOnTheCharactersOwnFloor) {
 // Mended: a helicopter level's damage overlay sits on the level's HUD, which the inventory's
 // HUD removal took down with the player, and the set-up detached every "Canvas" in the scene.
 TEST(InventoryDeath, OnlyTheCharactersOwnHUDIsRemoved) {
-    Json levelHud = {{"name", "LevelHUD"},
-                     {"tag", "Canvas"},
-                     {"components", Json::array({{{"type", "Canvas"}}})},
-                     {"children", Json::array({image("Veil"), image("Panel", Json::array({image("Picture")}))})}};
+    Json levelHud = {
+        {"name", "LevelHUD"},
+        {"tag", "Canvas"},
+        {"components", Json::array({{{"type", "Canvas"}}})},
+        {"children", Json::array({image("Veil"), image("Panel", Json::array({image("Picture")}))})}};
     Json holder = {{"name", "Holder"}, {"children", Json::array({{{"name", "Menu"}, {"tag", "Canvas"}}})}};
     for (bool own : {true, false}) {
         SCOPED_TRACE(own ? "own HUD" : "the level's HUD");
         Json fields = own ? Json{{"HUDDamageFullScreen", "Setup/Hero/OwnHUD/Overlay"}}
-                          : Json{{"HUDDamageFullScreen", "LevelHUD/Veil"}, {"HUDWeaponPicture", "LevelHUD/Panel/Picture"}};
+                          : Json{{"HUDDamageFullScreen", "LevelHUD/Veil"},
+                                 {"HUDWeaponPicture", "LevelHUD/Panel/Picture"}};
         Character c(fields, false, Json::array({levelHud, holder}));
         EXPECT_NE(c.e.find("Holder/Menu"), nullptr) << "another entity's canvas stays where it is";
         c.hit(100);
