@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         engine.log().error("screenshot: {}", error);
     if (!o.dump.empty()) {
         std::ofstream out(o.dump);
-        out << rs::dumpState(engine).dump(1) << "\n";
+        out << rs::dumpState(engine, 1) << "\n";
         if (!out) {
             std::fprintf(stderr, "rotorsiege: cannot write %s\n", o.dump.c_str());
             return 1;

@@ -32,8 +32,8 @@ class KvCharacterIK;
 
 class KvEnemyAI : public rs::Component {
 public:
-    enum enemyType { Soldier = 0, Pod = 1 };
-    enum AIState {
+    enum enemyType : int { Soldier = 0, Pod = 1 };
+    enum AIState : int {
         Patrol = 0,
         Wander = 1,
         ChasingPlayer = 2,

@@ -209,11 +209,11 @@ TEST(PlaySoundScript, EnteringItsStatePlaysItsClipOnTheAnimatorsSource) {
     te.loadScene(R"({"entities": [{"name": "Gun", "components": [
         {"type": "AudioSource", "playOnAwake": false}, {"type": "Animator"}]}]})");
     // A controller of the test's own (the animators folder is shared content).
-    auto controller = rs::AnimatorController::fromJson(
-        rs::Json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
+    auto controller = rs::AnimatorController::fromText(
+        R"({"parameters": [{"name": "Go", "type": "trigger"}],
         "layers": [{"name": "Base", "states": [{"name": "Idle"},
             {"name": "Holster", "behaviours": [{"type": "PlaySoundScript", "soundClip": "holster"}]}],
-         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})"),
+         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})",
         "sound_test", &te.engine());
     auto* animator = te->find("Gun")->getComponent<rs::Animator>();
     animator->setController(controller);
