@@ -15,7 +15,7 @@
 
 namespace {
 
-using rs::Json;
+using bench::Json;
 
 Json box(const std::string& name, float x, float y, float z, float sx, float sy, float sz, float yaw = 0) {
     return {{"name", name},
@@ -91,7 +91,7 @@ void SoldiersOnAFloor(benchmark::State& state) {
         {"components", Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}},
                                     {{"type", "Rigidbody"}, {"isKinematic", true}}})}};
     std::string error;
-    if (!e.scenes().loadFromJson("Bench", Json{{"entities", Json::array({floor, player})}}, &error))
+    if (!e.scenes().loadFromText("Bench", Json{{"entities", Json::array({floor, player})}}.dump(), &error))
         return state.SkipWithError(error.c_str());
     rs::Entity* built = e.find("Floor");
     if (!built || !built->getComponent<rs::NavMeshSurface>()->bake()) return state.SkipWithError("no floor");

@@ -65,7 +65,7 @@ struct Squad {
 bool buildSquad(Squad& s, bool intoTheTower, benchmark::State& state) {
     s.engine = bench::headlessEngine();
     rs::Engine& e = *s.engine;
-    using rs::Json;
+    using bench::Json;
     Json entities = Json::array({{{"template", "levels/tower10"}},
                                  {{"name", "Sky"}, {"position", {0, 80, 0}}},
                                  {{"name", "Core"}, {"position", {0, 8, 0}}}});
@@ -93,7 +93,7 @@ bool buildSquad(Squad& s, bool intoTheTower, benchmark::State& state) {
                             {"children", Json::array({hand})}});
     }
     std::string error;
-    if (!e.scenes().loadFromJson("Bench", Json{{"entities", entities}}, &error)) {
+    if (!e.scenes().loadFromText("Bench", Json{{"entities", entities}}.dump(), &error)) {
         state.SkipWithError(error.c_str());
         return false;
     }

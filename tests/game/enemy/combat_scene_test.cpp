@@ -24,12 +24,16 @@ Json levelManager() {
 }
 // The player's rig as every character has it, facing the floor from its edge.
 Json rig(rs::Vec3 pos) {
-    return {{"template", "fp/player_rig"}, {"name", "Player"}, {"position", {pos.x, pos.y, pos.z}}, {"rotation", {0, 180, 0}}};
+    return {{"template", "fp/player_rig"},
+            {"name", "Player"},
+            {"position", {pos.x, pos.y, pos.z}},
+            {"rotation", {0, 180, 0}}};
 }
 
 TEST(CombatScene, ASoldierFiresAtItsGunsRateAndEachHitCostsALifeAndATenthOfTheHealth) {
     Scene s(7);
-    s.load(Json::array({levelManager(), enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0})})),
+    s.load(Json::array({levelManager(),
+                        enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0})})),
                         rig({0, 0, 5})}));
     game::GameManager& gm = *game::GameManager::instance;
     KvEnemyAI& ai = s.ai();
@@ -50,9 +54,10 @@ TEST(CombatScene, ASoldierFiresAtItsGunsRateAndEachHitCostsALifeAndATenthOfTheHe
 
 TEST(CombatScene, PlayerBulletsKillSoldiersForCoinsAndTheLastDeathWinsTheLevel) {
     Scene s;
-    s.load(Json::array({levelManager(), enemytest::floorEntity(Json::array(
-                                            {enemytest::soldier("guard", {-2, 0, 0}, 0, Json::object(), "A"),
-                                             enemytest::soldier("guard", {2, 0, 0}, 0, Json::object(), "B")}))}));
+    s.load(Json::array({levelManager(),
+                        enemytest::floorEntity(
+                            Json::array({enemytest::soldier("guard", {-2, 0, 0}, 0, Json::object(), "A"),
+                                         enemytest::soldier("guard", {2, 0, 0}, 0, Json::object(), "B")}))}));
     rs::Entity* bullet = &s.e.scenes().templatePrototype("fp/bullet_handgun");
     s.te.seconds(2.6);  // the level manager counts from 2.5 s on
     const int before = s.e.settings().getInt(game::keys::Coins, 0);
@@ -94,7 +99,8 @@ TEST(CombatScene, TheLevelIsLostAtNoLivesAndAtTheInventorysDeath) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         Scene s(7);
-        s.load(Json::array({levelManager(), enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0})})),
+        s.load(Json::array({levelManager(),
+                            enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0})})),
                             rig({0, 0, 5})}));
         game::GameManager::instance->life = r.lives;
         s.entity("Player").getComponent<game::KvTopDownCharInventory>()->SetHealth(r.health);

@@ -10,11 +10,12 @@
 #include "platform/core/engine.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "support/json.h"
 #include "support/test_engine.h"
 
 namespace enemytest {
 
-using rs::Json;
+using rstest::Json;
 
 inline Json box(const std::string& name, rs::Vec3 pos, rs::Vec3 size, const char* layer = "Level") {
     return {{"name", name},

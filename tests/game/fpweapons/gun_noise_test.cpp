@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gun_fixture.h"
+#include "support/json.h"
 
 namespace game {
 // Stands in for the owner: writes down every noise it is told of.
@@ -27,9 +28,9 @@ TEST(GunNoise, EveryShotMakesANoiseOfTheGunsLoudness) {
     };
     for (const Case& c : {Case{"AutomaticGunScriptTAMO", false}, Case{"HandgunScriptTAMO", true}}) {
         gunrig::Rig rig;
-        rs::Json fields = {{"shootingNoise", 17.5}};
+        rstest::Json fields = {{"shootingNoise", 17.5}};
         if (!c.tap) fields["fireRate"] = 5;
-        game::GunScriptBase* gun = rig.load(c.type, fields);
+        game::GunScriptBase* gun = rig.load(c.type, fields.dump());
         ASSERT_NE(gun, nullptr);
         auto* ears = rig.e.find("Gun")->addComponent<game::NoiseRecorderTest>();
         rig.te.frames(30);

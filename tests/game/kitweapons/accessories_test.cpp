@@ -11,7 +11,7 @@
 namespace {
 
 using kitrig::node;
-using rs::Json;
+using rstest::Json;
 
 struct Accessories : ::testing::Test {
     kitrig::Rig rig;

@@ -11,7 +11,7 @@
 namespace {
 
 using kitrig::node;
-using rs::Json;
+using rstest::Json;
 
 // HUD texts and the bar of a player's weapon display.
 Json hud() {

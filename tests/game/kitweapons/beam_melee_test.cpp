@@ -12,7 +12,7 @@
 namespace {
 
 using kitrig::node;
-using rs::Json;
+using rstest::Json;
 
 Json soldier(int team, bool withFX = false, bool dead = false) {
     Json ai = {{"type", "KvEnemyAI"}, {"enabled", false}, {"team", team}};

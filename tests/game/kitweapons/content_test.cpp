@@ -15,14 +15,14 @@
 namespace {
 
 using kitrig::node;
-using rs::Json;
+using rstest::Json;
 
 // A soldier holding a copy of a shipped weapon template, aiming at "Cabin".
 struct Shipped : ::testing::Test {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
 
-    game::KvWeapon& arm(const std::string& weapon, rs::Json extra = Json::array()) {
+    game::KvWeapon& arm(const std::string& weapon, rstest::Json extra = Json::array()) {
         Json hand = node("Hand", Json::array(), {{"position", {0, 1.3, 0.3}}});
         hand["children"] = Json::array(
             {{{"template", "kit/weapons/" + weapon},

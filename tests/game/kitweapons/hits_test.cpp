@@ -7,7 +7,7 @@
 namespace {
 
 using kitrig::node;
-using rs::Json;
+using rstest::Json;
 
 const std::vector<std::string> kFullHit = {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20"};
 const std::vector<std::string> kNothing = {};

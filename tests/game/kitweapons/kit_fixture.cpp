@@ -32,8 +32,8 @@ void Recorder::MakeNoise(float n) {
     log.push_back(fmt::format("MakeNoise {}", n));
 }
 
-rs::Json node(const std::string& name, rs::Json components, rs::Json extra) {
-    rs::Json n = {{"name", name}, {"components", std::move(components)}};
+rstest::Json node(const std::string& name, rstest::Json components, rstest::Json extra) {
+    rstest::Json n = {{"name", name}, {"components", std::move(components)}};
     for (auto& [k, v] : extra.items()) n[k] = v;
     return n;
 }
@@ -72,8 +72,8 @@ rstest::TestEngineOptions Rig::options(const rstest::TempContent& c) {
     return o;
 }
 
-game::KvWeapon& Rig::load(const rs::Json& fields, rs::Json extra) {
-    using rs::Json;
+game::KvWeapon& Rig::load(const rstest::Json& fields, rstest::Json extra) {
+    using rstest::Json;
     Json gun = {{"type", "KvWeapon"},
                 {"ShootFXPos", "Owner/Hand/Gun/Muzzle"},
                 {"BulletPrefab", "template:kit/bullet"},
@@ -121,7 +121,7 @@ int Rig::activeBullets() {
     return n;
 }
 
-rs::Json wall(const std::string& name, const std::string& tag, float z, rs::Json components) {
+rstest::Json wall(const std::string& name, const std::string& tag, float z, rstest::Json components) {
     components.push_back({{"type", "BoxCollider"}, {"size", {10, 10, 0.5}}});
     components.push_back({{"type", "KitRecorder"}});
     return node(name, components, {{"tag", tag}, {"position", {0, 1, z}}});

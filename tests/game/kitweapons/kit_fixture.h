@@ -12,6 +12,7 @@
 #include "game/kitweapons/kv_weapon.h"
 #include "platform/core/engine.h"
 #include "platform/core/entity.h"
+#include "support/json.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 
@@ -44,8 +45,8 @@ public:
     void ExplosionShake(float factor, float duration) override;
 };
 
-rs::Json node(const std::string& name, rs::Json components = rs::Json::array(),
-              rs::Json extra = rs::Json::object());
+rstest::Json node(const std::string& name, rstest::Json components = rstest::Json::array(),
+                  rstest::Json extra = rstest::Json::object());
 
 struct Rig {
     rstest::TempContent content;
@@ -57,7 +58,8 @@ struct Rig {
 
     // Loads a scene with the soldier "Owner" (recording, audio on its root) holding "Gun" under
     // "Owner/Hand", the weapon's fields merged with `fields`, plus `extra` entities; runs one frame.
-    game::KvWeapon& load(const rs::Json& fields = rs::Json::object(), rs::Json extra = rs::Json::array());
+    game::KvWeapon& load(const rstest::Json& fields = rstest::Json::object(),
+                         rstest::Json extra = rstest::Json::array());
     game::KvWeapon& weapon() { return *e.find("Owner/Hand/Gun")->getComponent<game::KvWeapon>(); }
     Recorder& recorder(const std::string& path) { return *e.find(path)->getComponent<Recorder>(); }
     // Every entity of the scene whose name starts with `prefix`, active or not.
@@ -67,7 +69,7 @@ struct Rig {
 };
 
 // A wall at distance z along +z in front of the muzzle, with the tag given and a recorder.
-rs::Json wall(const std::string& name, const std::string& tag, float z,
-              rs::Json components = rs::Json::array());
+rstest::Json wall(const std::string& name, const std::string& tag, float z,
+                  rstest::Json components = rstest::Json::array());
 
 }  // namespace kitrig

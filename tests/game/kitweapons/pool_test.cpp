@@ -7,7 +7,7 @@
 
 namespace {
 
-using rs::Json;
+using rstest::Json;
 
 struct Pool : ::testing::Test {
     kitrig::Rig rig;

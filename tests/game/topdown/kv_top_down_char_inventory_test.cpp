@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "support/json.h"
 #include "support/test_engine.h"
 
 namespace invtest {
@@ -56,7 +57,7 @@ RS_COMPONENT(Parent, "TestInventoryParent") {
 namespace {
 
 using game::KvTopDownCharInventory;
-using rs::Json;
+using rstest::Json;
 
 const rs::MessageId kTeam("PlayerTeam"), kBulletPos("BulletPos"), kDamage("ApplyDamage"),
     kDamageNoVFX("ApplyDamageNoVFX");
