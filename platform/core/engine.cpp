@@ -12,6 +12,7 @@ const char* kDefaultLayers[32] = {"Default", "TransparentFX", "Ignore Raycast", 
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), routines_(*this) {
     log_.setEcho(config_.echoLog);
+    log_.setEchoTime([this] { return time_.time(); });
     random_.setSeed(config_.seed);
     screenWidth_ = config_.screenWidth;
     screenHeight_ = config_.screenHeight;
@@ -102,6 +103,11 @@ void Engine::frame(float dt) {
     sweep();
     scenes_->processPendingLoad();
     sweep();
+    settings_.flushIfDue();
+}
+
+void Engine::enterBackground() {
+    settings_.flush();
 }
 
 void Engine::tick(int phase) {

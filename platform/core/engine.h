@@ -92,8 +92,13 @@ public:
         return nullptr;
     }
 
-    // One frame of dt seconds of real time.
+    // One frame of dt seconds of real time. Its last step writes stored settings that have
+    // waited their flush delay (see Settings).
     void frame(float dt);
+    // The app is going to the background or is being paused (the window layer calls this when
+    // the app is sent away, minimised, hidden or left): stored settings are written now, because
+    // the system may end a background app without another word.
+    void enterBackground();
     bool quitRequested() const { return quit_; }
     void quit() { quit_ = true; }
     // Records the frames' input and frame times to a tape, or plays them back from one.

@@ -3,6 +3,7 @@
 // tests read.
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,15 @@ public:
         write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
     }
 
-    // Lines are echoed to stderr unless quiet (tests keep their output readable).
+    // Lines are echoed to stderr unless quiet (tests keep their output readable). Every line is
+    // kept in lines() whatever the echo level, so a quiet terminal loses nothing a test or a
+    // debugger reads.
     void setEcho(bool echo) { echo_ = echo; }
     void setMinimumEchoLevel(LogLevel level) { minEcho_ = level; }
+    LogLevel minimumEchoLevel() const { return minEcho_; }
+    // Echoed lines carry this time (the engine gives its game time), so a terminal log can be
+    // lined up with a replay or a dump.
+    void setEchoTime(std::function<double()> time) { echoTime_ = std::move(time); }
     const std::vector<Line>& lines() const { return lines_; }
     bool contains(const std::string& fragment) const;
     size_t count(LogLevel level) const;
@@ -43,6 +50,7 @@ private:
     std::vector<Line> lines_;
     bool echo_ = true;
     LogLevel minEcho_ = LogLevel::Info;
+    std::function<double()> echoTime_;
 };
 
 const char* toString(LogLevel level);
