@@ -40,7 +40,8 @@ void AutoplayReport::update() {
     rs::Engine& e = engine();
     const std::string& scene = e.scenes().activeName();
     if (scene != scene_) {
-        if (inLevel_) endLevel(scene == scenes::GameWin ? "won" : scene == scenes::GameOver ? "lost" : "unfinished");
+        if (inLevel_)
+            endLevel(scene == scenes::GameWin ? "won" : scene == scenes::GameOver ? "lost" : "unfinished");
         scene_ = scene;
         if (scene == scenes::Game) beginLevel();
     }
@@ -77,7 +78,8 @@ void AutoplayReport::watchLevel() {
         lastAmmo_ = gun->currentAmmo;
     }
     for (KvEnemyAI* ai : e.findObjectsOfType<KvEnemyAI>()) {
-        auto it = std::find_if(health_.begin(), health_.end(), [&](const auto& p) { return p.first.get() == ai; });
+        auto it =
+            std::find_if(health_.begin(), health_.end(), [&](const auto& p) { return p.first.get() == ai; });
         if (it == health_.end()) {
             health_.emplace_back(ai, ai->Health);
             continue;
