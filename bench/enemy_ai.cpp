@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "bench_engine.h"
 #include "game/enemy/kv_enemy_ai.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-using bench::Json;
+// The bench scene is written with the JSON library; the engine reads it as text.
+using Json = nlohmann::json;
 
 Json box(const std::string& name, float x, float y, float z, float sx, float sy, float sz, float yaw = 0) {
     return {{"name", name},

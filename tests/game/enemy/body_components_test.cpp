@@ -61,6 +61,7 @@ TEST(Ragdoll, ASoldiersPushGoesToTheNearestBoneAndATenthToTheDroppedWeapon) {
     auto* ragdoll = soldier.getComponent<game::KvCharacterRagdoll>();
     rs::Entity* weapon = ragdoll->weaponObject.get();
     ASSERT_NE(weapon, nullptr);
+    const rs::Ref<rs::Entity> w(weapon);
     rs::Entity& head = s.entity("Floor/Soldier/Body/Head");
     const rs::Vec3 headBefore = at(head);
     ragdoll->SetForceToRagdoll(at(head) + rs::Vec3(0, 0, -0.2f), {0, 0, 6}, nullptr);
@@ -78,9 +79,7 @@ TEST(Ragdoll, ASoldiersPushGoesToTheNearestBoneAndATenthToTheDroppedWeapon) {
     s.te.seconds(1.5);
     EXPECT_LT(at(head).y, headBefore.y - 0.6f);
     EXPECT_GT(at(head).y, 0.0f);
-    // The dropped weapon is gone once its timer has run.
-    const rs::Ref<rs::Entity> w(weapon);
-    s.te.seconds(0.2);
+    // The dropped weapon is gone once its timer has run (a second).
     EXPECT_FALSE(w);
 }
 

@@ -4,18 +4,19 @@
 // from the shipped templates. Built as JSON so each test states only what differs.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "game/enemy/kv_enemy_ai.h"
 #include "platform/core/engine.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
-#include "support/json.h"
 #include "support/test_engine.h"
 
 namespace enemytest {
 
-using rstest::Json;
+// Test scenes are written with the JSON library directly; the engine reads them as text.
+using Json = nlohmann::json;
 
 inline Json box(const std::string& name, rs::Vec3 pos, rs::Vec3 size, const char* layer = "Level") {
     return {{"name", name},

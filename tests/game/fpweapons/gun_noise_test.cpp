@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "gun_fixture.h"
-#include "support/json.h"
 
 namespace game {
 // Stands in for the owner: writes down every noise it is told of.
@@ -28,9 +27,9 @@ TEST(GunNoise, EveryShotMakesANoiseOfTheGunsLoudness) {
     };
     for (const Case& c : {Case{"AutomaticGunScriptTAMO", false}, Case{"HandgunScriptTAMO", true}}) {
         gunrig::Rig rig;
-        rstest::Json fields = {{"shootingNoise", 17.5}};
-        if (!c.tap) fields["fireRate"] = 5;
-        game::GunScriptBase* gun = rig.load(c.type, fields.dump());
+        const char* fields =
+            c.tap ? R"({"shootingNoise": 17.5})" : R"({"shootingNoise": 17.5, "fireRate": 5})";
+        game::GunScriptBase* gun = rig.load(c.type, fields);
         ASSERT_NE(gun, nullptr);
         auto* ears = rig.e.find("Gun")->addComponent<game::NoiseRecorderTest>();
         rig.te.frames(30);
