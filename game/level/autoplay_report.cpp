@@ -45,6 +45,11 @@ void AutoplayReport::update() {
         scene_ = scene;
         if (scene == scenes::Game) beginLevel();
     }
+}
+
+void AutoplayReport::lateUpdate() {
+    // After every update of the frame, so the hit that ends a level (and loads the result
+    // screen at the end of this frame) is counted.
     if (inLevel_) watchLevel();
 }
 

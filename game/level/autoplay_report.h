@@ -38,7 +38,8 @@ public:
     std::string path;  // where the report goes
     std::vector<Level> levels;
 
-    void update() override;
+    void update() override;      // notices a level starting and ending
+    void lateUpdate() override;  // reads the frame's shots, hits, lives and coins after every hit
     // Writes the report, with a level still running as "unfinished". False (and one log line)
     // when the file cannot be written.
     bool finish();
