@@ -55,4 +55,26 @@ private:
 
 const char* toString(LogLevel level);
 
+// A line written the first time only (until reset), for a fault that would otherwise repeat every
+// frame or every shot: keep one as a member next to the code that reports it.
+class LogOnce {
+public:
+    template <class... A>
+    void warning(Log& log, fmt::format_string<A...> f, A&&... a) {
+        if (!logged_) log.warning(f, std::forward<A>(a)...);
+        logged_ = true;
+    }
+    template <class... A>
+    void error(Log& log, fmt::format_string<A...> f, A&&... a) {
+        if (!logged_) log.error(f, std::forward<A>(a)...);
+        logged_ = true;
+    }
+    bool logged() const { return logged_; }
+    // The next fault is reported again (a new scene, a new setup).
+    void reset() { logged_ = false; }
+
+private:
+    bool logged_ = false;
+};
+
 }  // namespace rs

@@ -247,4 +247,24 @@ TEST_F(GameManagerTest, ASecondManagerRemovesItselfAndInstanceFollowsTheScene) {
     EXPECT_FALSE(GameManager::instance) << "a destroyed manager counts as absent";
 }
 
+TEST(GameManagerLifetime, AnEndedEngineLeavesNoInstanceAndTheNextLevelTakesItsOwn) {
+    rstest::TempContent content = makeContent();
+    auto play = [&](rstest::TestEngine& te) {
+        std::string error;
+        EXPECT_TRUE(te->scenes().loadNow("Game", &error)) << error;
+        te.frames(1);
+    };
+    {
+        rstest::TestEngine te{{.contentDir = content.dir()}};
+        play(te);
+        ASSERT_TRUE(GameManager::instance);
+    }
+    EXPECT_FALSE(GameManager::instance) << "the static handle reads null once its engine ended";
+    rstest::TestEngine next{{.contentDir = content.dir()}};
+    EXPECT_FALSE(GameManager::instance) << "a new engine does not revive it";
+    play(next);
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_EQ(&GameManager::instance->engine(), &next.engine());
+}
+
 }  // namespace

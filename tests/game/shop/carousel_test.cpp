@@ -134,7 +134,7 @@ TEST_P(DragTest, ReleaseSnapsTheNearestCharacterToTheCentre) {
     settle();
     EXPECT_EQ(s.currentCharacter.get(), s.listCharacter[1].get());
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * (i - 1), 1e-4f);
+        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * static_cast<float>(i - 1), 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().position().z, 2.0f, 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().localScale().x, 1.5f, 1e-4f);
     EXPECT_TRUE(s.isCurrentCharacterRotating);
@@ -189,11 +189,12 @@ TEST_P(DragTest, ANewDragTakesOverFromAGlideInProgress) {
     settle();
     te.frames(30);
     EXPECT_EQ(s.currentCharacter.get(), s.listCharacter[0].get());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * i, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * static_cast<float>(i), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(MouseAndTouch, DragTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Touch" : "Mouse"; });
+                         [](const auto& p) { return p.param ? "Touch" : "Mouse"; });
 
 TEST_F(ShopTest, ButtonsAndPriceFitTheCentredCharacter) {
     struct Case {

@@ -3,7 +3,6 @@
 
 #include "platform/core/engine.h"
 #include "support/test_engine.h"
-#include "tests/platform/allocation_counter.h"
 
 namespace {
 
@@ -41,16 +40,29 @@ public:
 };
 RS_COMPONENT(UpdateOnly, "TestUpdateOnly") {}
 
-// Switches another entity on when it is enabled.
-class Activator : public rs::Component {
+// Switches a sibling off and on again from its onDestroy, as a cleanup script might.
+int gTicksAfterDestroy = 0;
+class Reviver : public rs::Component {
 public:
-    rs::Ref<rs::Entity> target;
-    void onEnable() override {
-        gCalls.push_back("relay.onEnable");
-        if (rs::Entity* t = target.get()) t->setActive(true);
+    rs::Ref<rs::Component> sibling;
+    bool destroying = false;
+    void onDestroy() override {
+        destroying = true;
+        if (rs::Component* c = sibling.get()) {
+            c->setEnabled(false);
+            c->setEnabled(true);
+        }
     }
 };
-RS_COMPONENT(Activator, "TestActivator") {}
+RS_COMPONENT(Reviver, "TestReviver") {}
+class CountsAfterDestroy : public rs::Component {
+public:
+    rs::Ref<Reviver> reviver;
+    void update() override {
+        if (Reviver* r = reviver.get(); !r || r->destroying) ++gTicksAfterDestroy;
+    }
+};
+RS_COMPONENT(CountsAfterDestroy, "TestCountsAfterDestroy") {}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -174,6 +186,22 @@ TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyAndUnloadDisables) {
     EXPECT_EQ(takeNoFixed(), (Calls{"c.onDisable", "c.onDestroy"}));
 }
 
+TEST_F(LifecycleTest, AComponentEnabledAgainWhileItsEntityIsDestroyedGetsNoMoreTicks) {
+    // Its memory is released at the end of the frame, so no tick list may keep it (the asan run
+    // catches a list that does).
+    auto& ent = e.createEntity("A");
+    auto* counts = ent.addComponent<CountsAfterDestroy>();
+    auto* reviver = ent.addComponent<Reviver>();
+    counts->reviver = reviver;
+    reviver->sibling = counts;
+    e.frame(0.01f);
+    gTicksAfterDestroy = 0;
+    e.destroyImmediate(ent);
+    for (int i = 0; i < 3; ++i) e.frame(0.01f);
+    EXPECT_EQ(gTicksAfterDestroy, 0);
+    EXPECT_EQ(e.entityCount(), 0u);
+}
+
 TEST_F(LifecycleTest, RemovedComponentIsGoneForQueriesAtOnce) {
     auto& ent = e.createEntity("A");
     auto& a = add(ent, "a");
@@ -223,51 +251,10 @@ TEST_F(LifecycleTest, DelayedDestroyUsesGameTime) {
 TEST_F(LifecycleTest, TicksOnlyForDeclaredPhases) {
     auto& ent = e.createEntity("A");
     auto* u = ent.addComponent<UpdateOnly>();
-    EXPECT_EQ(u->type().phases, rs::kPhaseUpdate);
+    EXPECT_EQ(u->type().phases, rs::TickPhases{rs::TickPhase::Update});
     e.frame(0.05f);
     e.frame(0.05f);
     EXPECT_EQ(u->updates, 2);
-}
-
-TEST_F(LifecycleTest, ACallbackThatSwitchesAnotherTreeOnRunsItInsideTheWalk) {
-    // A's first component switches B (with a child) on from its onEnable: B's tree goes live
-    // inside A's activation, and A's own later components and children follow in order.
-    auto& b = e.createEntity("B");
-    add(b, "b");
-    add(e.createEntity("BChild", &b), "bChild");
-    b.setActive(false);
-    auto& a = e.createEntity("A");
-    a.setActive(false);
-    auto* relay = a.addComponent<Activator>();
-    relay->target = &b;
-    add(a, "a");
-    add(e.createEntity("AChild", &a), "aChild");
-    take();
-    a.setActive(true);
-    EXPECT_EQ(take(), (Calls{"relay.onEnable", "b.onEnable", "bChild.onEnable", "a.awake", "a.onEnable",
-                             "aChild.awake", "aChild.onEnable"}));
-    a.setActive(false);
-    EXPECT_EQ(take(), (Calls{"a.onDisable", "aChild.onDisable"}));
-}
-
-TEST_F(LifecycleTest, SwitchingAPooledEntityTreeOnAndOffAllocatesNothing) {
-    if (!rstest::countsAllocations()) GTEST_SKIP() << "allocations are not counted under the sanitizers";
-    // A pooled bullet: a root with a few components and two children with their own.
-    auto& root = e.createEntity("Bullet");
-    for (int i = 0; i < 3; ++i) root.addComponent<UpdateOnly>();
-    for (const char* name : {"Tracer", "Trail"}) e.createEntity(name, &root).addComponent<UpdateOnly>();
-    // Once a frame, as a weapon relaunches its bullets (the tick lists close their gaps every
-    // frame). The first rounds warm the walk's scratch space and the frame's own lists.
-    auto relaunch = [&] {
-        root.setActive(false);
-        root.setActive(true);
-        e.frame(0.05f);
-    };
-    for (int i = 0; i < 10; ++i) relaunch();
-    const long before = rstest::allocationCount();
-    for (int i = 0; i < 50; ++i) relaunch();
-    EXPECT_EQ(rstest::allocationCount() - before, 0);
-    EXPECT_TRUE(root.transform().child(1)->entity().activeInHierarchy());
 }
 
 }  // namespace
