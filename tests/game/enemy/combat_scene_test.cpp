@@ -63,22 +63,25 @@ TEST(CombatScene, PlayerBulletsKillSoldiersForCoinsAndTheLastDeathWinsTheLevel) 
     const int before = s.e.settings().getInt(game::keys::Coins, 0);
     int killed = 0;
     for (const char* name : {"Floor/A", "Floor/B"}) {
-        KvEnemyAI& ai = s.ai(name);
-        const rs::Vec3 chest = ai.transform().position() + rs::Vec3(0, 1.3f, 0);
-        for (int shot = 0; shot < 6 && !ai.dead; ++shot) {
+        // The last death wins the level, and the result screen replaces the scene at the end of
+        // that very frame: the soldier is read through a reference that knows it is gone.
+        rs::Ref<KvEnemyAI> ai = &s.ai(name);
+        auto dead = [&] { return !ai || ai->dead; };
+        const rs::Vec3 chest = ai->transform().position() + rs::Vec3(0, 1.3f, 0);
+        for (int shot = 0; shot < 6 && !dead(); ++shot) {
             // Fired from 6 units in front, as a gun launches it.
             const rs::Vec3 from = chest + rs::Vec3(0, 0.5f, 6);
             rs::Entity& b = s.e.instantiate(*bullet, from, rs::math::lookRotation(chest - from));
             b.getComponent<rs::Rigidbody>()->setVelocity(glm::normalize(chest - from) * 150.0f);
-            for (int f = 0; f < 20 && !ai.dead; ++f) s.te.frames(1);
-            if (ai.dead) {
+            for (int f = 0; f < 20 && !dead(); ++f) s.te.frames(1);
+            if (dead()) {
                 ++killed;
                 // The same frame: the count the level manager reads no longer holds it.
                 EXPECT_EQ(s.e.countActiveWithTag("Enemy"), 2 - killed);
                 EXPECT_EQ(shot, 2) << "three pistol bullets";
             }
         }
-        ASSERT_TRUE(ai.dead) << name;
+        ASSERT_TRUE(dead()) << name;
         EXPECT_EQ(s.e.settings().getInt(game::keys::Coins, 0), before + 10 * killed);
         if (killed == 1) {
             s.te.frames(2);

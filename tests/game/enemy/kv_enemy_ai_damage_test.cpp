@@ -160,12 +160,13 @@ TEST(EnemyDeath, OnTheTopFloorOfTheTallestTowerTheBodiesStayOnThatFloor) {
         // Shot from the cabin outside the floor, a little above.
         const rs::Vec3 chest = body.transform().position() + rs::Vec3(0, 1.3f, 0.3f);
         while (!ai.dead) hit(body, chest, c.damage);
-        if (c.damage < ai.damageThreshold) {
+        const bool blownApart = c.damage >= ai.damageThreshold;  // the soldier goes with this frame
+        if (!blownApart) {
             EXPECT_NEAR(ai.actualDeathVFX->transform().position().y, kTop + ai.deathVFXHeightOffset, 1e-3f);
         }
         s.te.seconds(3.0);
         const game::KvCharacterRagdoll& pieces =
-            c.damage >= ai.damageThreshold ? *exploded->getComponent<game::KvCharacterRagdoll>() : *ragdoll;
+            blownApart ? *exploded->getComponent<game::KvCharacterRagdoll>() : *ragdoll;
         ASSERT_FALSE(pieces.ragdollBones.empty());
         for (const auto& b : pieces.ragdollBones) {
             const rs::Vec3 p = b->transform().position();
