@@ -2,6 +2,7 @@
 // weapons' rate with 200 pooled bullets in flight, and the heap allocations each shot makes once
 // the pools are built (counted by replacing the global allocation functions in this program).
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -65,7 +66,7 @@ struct Squad {
 bool buildSquad(Squad& s, bool intoTheTower, benchmark::State& state) {
     s.engine = bench::headlessEngine();
     rs::Engine& e = *s.engine;
-    using bench::Json;
+    using Json = nlohmann::json;
     Json entities = Json::array({{{"template", "levels/tower10"}},
                                  {{"name", "Sky"}, {"position", {0, 80, 0}}},
                                  {{"name", "Core"}, {"position", {0, 8, 0}}}});

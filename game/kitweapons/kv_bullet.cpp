@@ -4,6 +4,7 @@
 
 #include "game/common/messages.h"
 #include "game/common/tags.h"
+#include "game/enemy/kv_destroy_timer.h"
 #include "game/kitweapons/kv_camera_shaker.h"
 #include "game/kitweapons/kv_fighters.h"
 #include "game/kitweapons/kv_shots.h"
@@ -52,24 +53,36 @@ namespace {
 constexpr float kDetachedLife = 10;
 
 // ---- destroy timers of DetachOnDie entries ----------------------------------------------------
-// The entries' timers are the destroyable-props subsystem's KvDestroyTimer. Until it is part of
-// the build, a pooled bullet's entries simply wait, detached, for the bullet's next launch, and
-// any other entry is removed by a delayed destroy after the same time.
 
 // At pool set-up: a disabled timer that deactivates the entry instead of destroying it.
-void GivePoolTimer(rs::Entity&) {}
-
-// At every launch of a pooled bullet: the timer stops and starts again from zero next time.
-void StopTimer(rs::Entity&) {}
-
-// When the bullet ends: the entry's own timer runs for `seconds`. False when it has none.
-bool StartTimer(rs::Entity&, float) {
-    return false;
+void GivePoolTimer(rs::Entity& entry) {
+    KvDestroyTimer* timer = entry.addComponent<KvDestroyTimer>();
+    timer->UseObjectPooling = true;
+    timer->setEnabled(false);
 }
 
-// An entry without a timer of its own is removed after `seconds`.
+// At every launch of a pooled bullet: the timer stops, and counts from zero when it runs again
+// (it keeps its count otherwise, and would deactivate a trail the moment it is next detached).
+void StopTimer(rs::Entity& entry) {
+    if (KvDestroyTimer* timer = entry.getComponent<KvDestroyTimer>()) {
+        timer->setEnabled(false);
+        timer->Timer = 0;
+    }
+}
+
+// When the bullet ends: the entry's own timer runs for `seconds`. False when it has none.
+bool StartTimer(rs::Entity& entry, float seconds) {
+    KvDestroyTimer* timer = entry.getComponent<KvDestroyTimer>();
+    if (!timer) return false;
+    timer->DestroyTime = seconds;
+    timer->setEnabled(true);
+    return true;
+}
+
+// A new timer that removes the entry after `seconds`.
 void GiveTimer(rs::Entity& entry, float seconds) {
-    entry.engine().destroy(entry, seconds);
+    KvDestroyTimer* timer = entry.addComponent<KvDestroyTimer>();
+    timer->DestroyTime = seconds;
 }
 
 rs::Quat alongNormal(const rs::Vec3& normal) {

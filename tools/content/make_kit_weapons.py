@@ -158,11 +158,11 @@ WEAPONS = {
         AccDiv=10, useQuickReload=False, BulletPrefab="template:kit/bullet_pistol",
         ShootSFX=["shot_pistol"], ReloadSFX="reload_ammo_left"), "pistol"),
     "enemy_rifle": ("Rifle", 1, dict(
-        Bullets=6, Clips=-1, ReloadTime=2.5, FireRate=3.4, BulletDamage=15, BulletSpeed=0.4,
-        AccDiv=10, useQuickReload=False, BulletPrefab="template:kit/bullet_rifle",
+        Bullets=6, Clips=-1, ReloadTime=2.5, FireRate=3.6, BulletDamage=15, BulletSpeed=0.4,
+        AccDiv=11, useQuickReload=False, BulletPrefab="template:kit/bullet_rifle",
         ShootSFX=["shot_rifle"], ReloadSFX="reload_ammo_left"), "rifle"),
     "enemy_minigun": ("Minigun", 2, dict(
-        Bullets=8, Clips=-1, ReloadTime=4, FireRate=2.4, BulletDamage=10, BulletSpeed=0.5,
+        Bullets=8, Clips=-1, ReloadTime=4, FireRate=2.4, BulletDamage=18, BulletSpeed=0.5,
         AccDiv=16, useQuickReload=False, BulletPrefab="template:kit/bullet_minigun",
         ShootSFX=["shot_rifle", "shot_pistol"], ReloadSFX="reload_out_of_ammo"), "minigun"),
 }
@@ -212,7 +212,12 @@ def weapon(name, kind, fields, look):
         kv[k] = v
     if kv.get("ShootFXFLash") is None:
         kv.pop("ShootFXFLash")
-    return {"name": name.replace(" ", ""), "components": [kv], "children": children}
+    # A box round the weapon, ending short of the muzzle, for when it is dropped (a soldier's
+    # ragdoll switches it off while the weapon is held).
+    reach = tip
+    collider = {"type": "BoxCollider", "center": [0, 0, (reach - length / 2) / 2],
+                "size": [max(body[0], 0.05), max(body[1], 0.08), reach + length / 2]}
+    return {"name": name.replace(" ", ""), "components": [collider, kv], "children": children}
 
 
 def files():

@@ -6,8 +6,7 @@ colour, two-bone arms) on a kinematic body moved by its navigation agent:
   rifleman  patrols a route, dies as a ragdoll
   guard     stands in place behind cover, dies into the death animation
   heavy     slow, more health, a heavier gun, dies as a ragdoll
-The weapon is put into the right hand's "Grip" at start (each gun comes in three grades that
-the towers hand out by level); the left hand reaches for the weapon's
+The weapon is put into the right hand's "Grip" at start; the left hand reaches for the weapon's
 "ArmIK" point through the animator's IK pass. Ragdoll kinds carry bone bodies with joints, frozen
 until death. Also written: the two soldier guns, the blood splatter, the blood pool and the
 blown-apart body.
@@ -28,14 +27,14 @@ SHOULDER_X, SHOULDER_Y = 0.2, 0.38
 
 KINDS = {
     # name: visor, uniform, scale of the body, fields of KvEnemyAI, gun, ragdoll death
-    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
                  "ragdoll": True,
                  "ai": {"Health": 100, "normalSpeed": 0.75, "chasingSpeed": 2.0, "aimingSpeed": 0.3}},
-    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
               "ragdoll": False,
               "ai": {"Health": 100, "standInPlace": True, "normalSpeed": 0.75, "chasingSpeed": 2.0,
                      "aimingSpeed": 0.3, "lookAngle": 100}},
-    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "enemy/heavy_gun",
+    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "kit/weapons/enemy_minigun",
               "ragdoll": True,
               "ai": {"Health": 250, "normalSpeed": 0.5, "chasingSpeed": 1.2, "aimingSpeed": 0.2, "rotationSpeed": 0.08,
                      "damageThreshold": 80}},
@@ -161,46 +160,20 @@ def gun(name, weapon, parts, muzzle_z, armik_z):
                                  {"name": "ArmIK", "position": [0, -0.03, armik_z]}]}
 
 
-# Every soldier's bullet does this much damage. The helicopter level's player has ten lives and
-# ten times this health (content/templates/fp/player_rig.json), so a hit costs one life and a tenth
-# of the health, and both run out on the same hit.
-ENEMY_BULLET_DAMAGE = 10
-
-# The soldiers' guns by grade: the towers arm their soldiers with better grades as the levels go
-# up (tools/content/make_towers.py). FireRate is seconds between shots; AccDiv is the spread in
-# units per 100 of distance; the bullets fly BulletSpeed x 60 units a second, so the circling cabin
-# moves across the line of fire while they fly. The recruit grade is the combat kit's soldier
-# tuning (tools/content/make_kit_weapons.py).
-GRADES = {
-    "": {"rifle": {"FireRate": 3.4, "AccDiv": 10}, "heavy_gun": {"FireRate": 2.4, "AccDiv": 16}},
-    "_veteran": {"rifle": {"FireRate": 2.8, "AccDiv": 8}, "heavy_gun": {"FireRate": 2.0, "AccDiv": 13}},
-    "_elite": {"rifle": {"FireRate": 2.3, "AccDiv": 6}, "heavy_gun": {"FireRate": 1.6, "AccDiv": 10}},
-}
-
-
 def guns():
     metal, wood = [0.16, 0.16, 0.17, 1], [0.35, 0.24, 0.14, 1]
-    out = {}
-    for grade, tuning in GRADES.items():
-        out["rifle" + grade] = gun(
-            "Rifle", dict({"WeaponName": "Rifle", "Type": 1, "Bullets": 6, "ActualBullets": 6, "Clips": -1,
-                           "ReloadTime": 2.5, "BulletDamage": ENEMY_BULLET_DAMAGE, "BulletSpeed": 0.4,
-                           "useQuickReload": False, "BulletPrefab": "template:kit/bullet_rifle",
-                           "ShootSFX": ["shot_rifle"], "ReloadSFX": "reload_ammo_left"}, **tuning["rifle"]),
-            [mesh("Receiver", (0, 0, 0.06), (0.06, 0.09, 0.34), metal),
-             mesh("Barrel", (0, 0.02, 0.38), (0.03, 0.03, 0.36), metal),
-             mesh("Stock", (0, -0.02, -0.18), (0.05, 0.09, 0.18), wood),
-             mesh("Magazine", (0, -0.09, 0.1), (0.04, 0.1, 0.06), metal)], 0.58, 0.24)
-        out["heavy_gun" + grade] = gun(
-            "HeavyGun", dict({"WeaponName": "HeavyGun", "Type": 2, "Bullets": 8, "ActualBullets": 8, "Clips": -1,
-                              "ReloadTime": 4, "BulletDamage": ENEMY_BULLET_DAMAGE, "BulletSpeed": 0.5,
-                              "useQuickReload": False, "BulletPrefab": "template:kit/bullet_minigun",
-                              "ShootSFX": ["shot_rifle", "shot_pistol"], "ReloadSFX": "reload_out_of_ammo"},
-                             **tuning["heavy_gun"]),
-            [mesh("Receiver", (0, 0, 0.04), (0.11, 0.14, 0.4), metal),
-             mesh("Barrels", (0, 0.01, 0.42), (0.08, 0.08, 0.44), metal, "Cylinder", [90, 0, 0]),
-             mesh("Drum", (0.09, -0.06, 0.02), (0.1, 0.14, 0.14), metal, "Cylinder", [0, 0, 90])], 0.66, 0.28)
-    return out
+    rifle = gun("Rifle", {"WeaponName": "Rifle", "Type": 1, "FireRate": 0.7, "Bullets": 30, "ActualBullets": 30,
+                          "ReloadTime": 2, "BulletDamage": 10, "AccDiv": 0.04, "ShootSFX": ["shot_rifle"]},
+                [mesh("Receiver", (0, 0, 0.06), (0.06, 0.09, 0.34), metal),
+                 mesh("Barrel", (0, 0.02, 0.38), (0.03, 0.03, 0.36), metal),
+                 mesh("Stock", (0, -0.02, -0.18), (0.05, 0.09, 0.18), wood),
+                 mesh("Magazine", (0, -0.09, 0.1), (0.04, 0.1, 0.06), metal)], 0.58, 0.24)
+    heavy = gun("HeavyGun", {"WeaponName": "HeavyGun", "Type": 2, "FireRate": 0.3, "Bullets": 80, "ActualBullets": 80,
+                             "ReloadTime": 3, "BulletDamage": 12, "AccDiv": 0.07, "ShootSFX": ["shot_rifle"]},
+                [mesh("Receiver", (0, 0, 0.04), (0.11, 0.14, 0.4), metal),
+                 mesh("Barrels", (0, 0.01, 0.42), (0.08, 0.08, 0.44), metal, "Cylinder", [90, 0, 0]),
+                 mesh("Drum", (0.09, -0.06, 0.02), (0.1, 0.14, 0.14), metal, "Cylinder", [0, 0, 90])], 0.66, 0.28)
+    return {"rifle": rifle, "heavy_gun": heavy}
 
 
 def effects():

@@ -133,20 +133,20 @@ def yaw_towards(frm, to):
 
 
 def difficulty(index):
-    """How hard tower `index` (2 to 10) fights: the grade of its soldiers' guns (better aim and a
-    quicker trigger, see make_soldiers.py), how fast they turn onto the player (the share of the
-    turn closed each frame: the time from spotting the player to the first shot), and how its
-    heavies are spread: on every other floor from the fourth tower, on every floor from the
-    eighth."""
-    grade = "" if index <= 4 else "_veteran" if index <= 7 else "_elite"
+    """How hard tower `index` (2 to 10) fights: how closely its soldiers must line up on the player
+    before they fire (the attack angle in degrees: the smaller, the better the aim), how fast they
+    turn onto the player (the share of the turn closed each frame: the time from spotting the
+    player to the first shot), and how its heavies are spread: on every other floor from the
+    fourth tower, on every floor from the eighth."""
+    angle = round(5.0 - 0.35 * (index - 2), 2)
     turn = round(0.12 + 0.015 * (index - 2), 3)
     heavies = "none" if index < 4 else "alternate" if index < 8 else "every"
-    return grade, turn, heavies
+    return angle, turn, heavies
 
 
-def armed(template, gun, grade, turn, extra=None):
-    """A soldier's overrides: its gun's grade and its turn speed (heavies turn at two thirds)."""
-    ai = {"AssignedWeapon": f"template:enemy/{gun}{grade}",
+def armed(template, angle, turn, extra=None):
+    """A soldier's overrides: its attack angle and turn speed (heavies turn at two thirds)."""
+    ai = {"attackAngle": angle,
           "rotationSpeed": round(turn * (2 / 3 if template == HEAVY_TEMPLATE else 1), 3)}
     ai.update(extra or {})
     return {".#KvEnemyAI": ai}
@@ -155,7 +155,7 @@ def armed(template, gun, grade, turn, extra=None):
 def soldiers(name, k, enemies, index, covers, rng, group, children):
     """Guards behind the floor's cover (on the core's side, looking out over it) and patrollers on
     routes of two to four points around the core; heavies join as difficulty() says."""
-    grade, turn, heavies = difficulty(index)
+    angle, turn, heavies = difficulty(index)
     routes = {"name": "Routes", "children": []}
     free_covers = list(covers)
     rng.shuffle(free_covers)
@@ -170,7 +170,7 @@ def soldiers(name, k, enemies, index, covers, rng, group, children):
             group["children"].append({"template": GUARD_TEMPLATE, "name": f"Soldier{i}",
                                       "position": [round(pos[0], 2), 0, round(pos[1], 2)],
                                       "rotation": [0, yaw_towards(pos, out), 0],
-                                      "overrides": armed(GUARD_TEMPLATE, "rifle", grade, turn)})
+                                      "overrides": armed(GUARD_TEMPLATE, angle, turn)})
             continue
         start = rng.uniform(0, 2 * math.pi)
         points = rng.choice([2, 3, 4])
@@ -188,7 +188,7 @@ def soldiers(name, k, enemies, index, covers, rng, group, children):
         template = HEAVY_TEMPLATE if heavy else RIFLEMAN_TEMPLATE
         group["children"].append({"template": template, "name": f"Soldier{i}",
                                   "position": first, "rotation": [0, round(math.degrees(start) + 90, 1), 0],
-                                  "overrides": armed(template, "heavy_gun" if heavy else "rifle", grade, turn, {
+                                  "overrides": armed(template, angle, turn, {
                                       "waypointRoute": f"{name}/Routes/{route}#KvWaypointsRoute",
                                       "waypointPingPong": points == 2})})
     children.append(routes)

@@ -1,6 +1,6 @@
 // The combat loop in a seeded, headless scene: a level manager, a tower floor with soldiers from
 // the shipped templates and the player's rig with its inventory. Soldiers see the player and
-// fire at their gun's rate, each hit costs a life and a tenth of the health; the player's bullets
+// fire at their gun's rate, each rifle hit costs a life and a tenth of the health; the player's bullets
 // kill soldiers for coins, and the last death wins the level; no lives left, or the inventory's
 // death, loses it.
 #include <gtest/gtest.h>
@@ -34,14 +34,14 @@ TEST(CombatScene, ASoldierFiresAtItsGunsRateAndEachHitCostsALifeAndATenthOfTheHe
     Scene s(7);
     s.load(Json::array({levelManager(),
                         enemytest::floorEntity(Json::array({enemytest::soldier("guard", {0, 0, 0})})),
-                        rig({0, 0, 5})}));
+                        rig({0, 0, 3.5f})}));
     game::GameManager& gm = *game::GameManager::instance;
     KvEnemyAI& ai = s.ai();
     game::KvWeapon& gun = *ai.weapon;
     auto& inv = *s.entity("Player").getComponent<game::KvTopDownCharInventory>();
     std::vector<double> shots;
     int lastBullets = gun.ActualBullets;
-    for (int frame = 0; frame < 60 * 14 && gm.life > 1; ++frame) {
+    for (int frame = 0; frame < 60 * 20 && gm.life > 1; ++frame) {
         s.te.frames(1);
         if (gun.ActualBullets < lastBullets) shots.push_back(s.e.time().time());
         lastBullets = gun.ActualBullets;
@@ -49,7 +49,9 @@ TEST(CombatScene, ASoldierFiresAtItsGunsRateAndEachHitCostsALifeAndATenthOfTheHe
     ASSERT_GE(shots.size(), 3u) << "the soldier saw the player and fired";
     for (size_t i = 1; i < shots.size(); ++i) EXPECT_GE(shots[i] - shots[i - 1], gun.FireRate - 1e-3) << i;
     EXPECT_LT(gm.life, 10) << "some shots hit";
-    EXPECT_EQ(inv.ActualHealth, 10 * gm.life) << "health and lives fall together";
+    // The rig's health is ten of the soldiers' rifle bullets: health and lives fall together.
+    EXPECT_EQ(inv.Health, 10 * gun.BulletDamage);
+    EXPECT_EQ(inv.ActualHealth, gun.BulletDamage * gm.life);
 }
 
 TEST(CombatScene, PlayerBulletsKillSoldiersForCoinsAndTheLastDeathWinsTheLevel) {

@@ -42,11 +42,7 @@ TEST(SoldierContent, TheThreeKindsDifferAsDesigned) {
     EXPECT_LT(heavy.normalSpeed, rifleman.normalSpeed);
     EXPECT_LT(heavy.chasingSpeed, rifleman.chasingSpeed);
     EXPECT_EQ(gun(heavy).Type, game::KvWeapon::Minigun);
-    // Every soldier's bullet costs the cabin one life and a tenth of its health; the heavy's gun
-    // hits harder by firing more often and longer.
-    EXPECT_EQ(gun(heavy).BulletDamage, gun(rifleman).BulletDamage);
-    EXPECT_LT(gun(heavy).FireRate, gun(rifleman).FireRate);
-    EXPECT_GT(gun(heavy).Bullets, gun(rifleman).Bullets);
+    EXPECT_GT(gun(heavy).BulletDamage, gun(rifleman).BulletDamage);
     // Each kind's visor has its own colour.
     std::set<std::vector<float>> visors;
     for (KvEnemyAI* a : {&rifleman, &guard, &heavy}) {

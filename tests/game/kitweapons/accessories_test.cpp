@@ -10,8 +10,8 @@
 
 namespace {
 
+using kitrig::Json;
 using kitrig::node;
-using rstest::Json;
 
 struct Accessories : ::testing::Test {
     kitrig::Rig rig;

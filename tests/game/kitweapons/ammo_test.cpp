@@ -10,8 +10,8 @@
 
 namespace {
 
+using kitrig::Json;
 using kitrig::node;
-using rstest::Json;
 
 // HUD texts and the bar of a player's weapon display.
 Json hud() {

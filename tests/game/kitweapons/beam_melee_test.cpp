@@ -11,8 +11,8 @@
 
 namespace {
 
+using kitrig::Json;
 using kitrig::node;
-using rstest::Json;
 
 Json soldier(int team, bool withFX = false, bool dead = false) {
     Json ai = {{"type", "KvEnemyAI"}, {"enabled", false}, {"team", team}};

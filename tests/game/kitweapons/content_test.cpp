@@ -14,15 +14,15 @@
 
 namespace {
 
+using kitrig::Json;
 using kitrig::node;
-using rstest::Json;
 
 // A soldier holding a copy of a shipped weapon template, aiming at "Cabin".
 struct Shipped : ::testing::Test {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
 
-    game::KvWeapon& arm(const std::string& weapon, rstest::Json extra = Json::array()) {
+    game::KvWeapon& arm(const std::string& weapon, Json extra = Json::array()) {
         Json hand = node("Hand", Json::array(), {{"position", {0, 1.3, 0.3}}});
         hand["children"] = Json::array(
             {{{"template", "kit/weapons/" + weapon},
@@ -175,8 +175,8 @@ Exposure fireAtCircle(Shipped& s, const std::string& weapon, int soldiers, float
 TEST_F(Shipped, SoldiersHitTheCirclingCabinSometimesButNotAlways) {
     for (const char* name : {"enemy_pistol", "enemy_rifle", "enemy_minigun"}) {
         SCOPED_TRACE(name);
-        // Sixteen soldiers round the parapet, two turns of the helicopter.
-        const Exposure x = fireAtCircle(*this, name, 16, 60);
+        // Twenty-four soldiers round the parapet, two turns of the helicopter.
+        const Exposure x = fireAtCircle(*this, name, 24, 60);
         const float rate = static_cast<float>(x.hits) / static_cast<float>(x.shots);
         const float perMinute = static_cast<float>(x.hits) * 60 / x.soldierSeconds;
         std::printf("%s: %d shots, %d hits (%.0f%%), %.1f lives a minute per soldier in range\n", name,

@@ -6,8 +6,8 @@
 
 namespace {
 
+using kitrig::Json;
 using kitrig::node;
-using rstest::Json;
 
 const std::vector<std::string> kFullHit = {"PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20"};
 const std::vector<std::string> kNothing = {};

@@ -32,8 +32,8 @@ void Recorder::MakeNoise(float n) {
     log.push_back(fmt::format("MakeNoise {}", n));
 }
 
-rstest::Json node(const std::string& name, rstest::Json components, rstest::Json extra) {
-    rstest::Json n = {{"name", name}, {"components", std::move(components)}};
+Json node(const std::string& name, Json components, Json extra) {
+    Json n = {{"name", name}, {"components", std::move(components)}};
     for (auto& [k, v] : extra.items()) n[k] = v;
     return n;
 }
@@ -72,8 +72,7 @@ rstest::TestEngineOptions Rig::options(const rstest::TempContent& c) {
     return o;
 }
 
-game::KvWeapon& Rig::load(const rstest::Json& fields, rstest::Json extra) {
-    using rstest::Json;
+game::KvWeapon& Rig::load(const Json& fields, Json extra) {
     Json gun = {{"type", "KvWeapon"},
                 {"ShootFXPos", "Owner/Hand/Gun/Muzzle"},
                 {"BulletPrefab", "template:kit/bullet"},
@@ -121,7 +120,7 @@ int Rig::activeBullets() {
     return n;
 }
 
-rstest::Json wall(const std::string& name, const std::string& tag, float z, rstest::Json components) {
+Json wall(const std::string& name, const std::string& tag, float z, Json components) {
     components.push_back({{"type", "BoxCollider"}, {"size", {10, 10, 0.5}}});
     components.push_back({{"type", "KitRecorder"}});
     return node(name, components, {{"tag", tag}, {"position", {0, 1, z}}});

@@ -3,6 +3,7 @@
 // weapon with its muzzle and muzzle light, and throw-away bullet, effect, decal and beam
 // templates. A recorder component logs every combat message an entity receives, in order.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -12,11 +13,12 @@
 #include "game/kitweapons/kv_weapon.h"
 #include "platform/core/engine.h"
 #include "platform/core/entity.h"
-#include "support/json.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
 
 namespace kitrig {
+
+using Json = nlohmann::json;
 
 // Logs "PlayerTeam 1", "BulletPos", "ApplyTempMod 0.5", "ApplyDamage 20", ... as they arrive.
 class Recorder : public rs::Component {
@@ -45,8 +47,7 @@ public:
     void ExplosionShake(float factor, float duration) override;
 };
 
-rstest::Json node(const std::string& name, rstest::Json components = rstest::Json::array(),
-                  rstest::Json extra = rstest::Json::object());
+Json node(const std::string& name, Json components = Json::array(), Json extra = Json::object());
 
 struct Rig {
     rstest::TempContent content;
@@ -58,8 +59,7 @@ struct Rig {
 
     // Loads a scene with the soldier "Owner" (recording, audio on its root) holding "Gun" under
     // "Owner/Hand", the weapon's fields merged with `fields`, plus `extra` entities; runs one frame.
-    game::KvWeapon& load(const rstest::Json& fields = rstest::Json::object(),
-                         rstest::Json extra = rstest::Json::array());
+    game::KvWeapon& load(const Json& fields = Json::object(), Json extra = Json::array());
     game::KvWeapon& weapon() { return *e.find("Owner/Hand/Gun")->getComponent<game::KvWeapon>(); }
     Recorder& recorder(const std::string& path) { return *e.find(path)->getComponent<Recorder>(); }
     // Every entity of the scene whose name starts with `prefix`, active or not.
@@ -69,7 +69,6 @@ struct Rig {
 };
 
 // A wall at distance z along +z in front of the muzzle, with the tag given and a recorder.
-rstest::Json wall(const std::string& name, const std::string& tag, float z,
-                  rstest::Json components = rstest::Json::array());
+Json wall(const std::string& name, const std::string& tag, float z, Json components = Json::array());
 
 }  // namespace kitrig

@@ -3,11 +3,12 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/enemy/kv_destroy_timer.h"
 #include "kit_fixture.h"
 
 namespace {
 
-using rstest::Json;
+using kitrig::Json;
 
 struct Pool : ::testing::Test {
     kitrig::Rig rig;
@@ -84,6 +85,29 @@ TEST_F(Pool, AnExpiredBulletIsDeactivatedWithoutAnyEffectAndItsNextLaunchIsFresh
     w.Shoot();
     EXPECT_FALSE(bullet->alreadyDestroyed);
     EXPECT_EQ(trail->pointCount(), 0) << "the trail does not stretch back from where it was";
+}
+
+TEST_F(Pool, ATrailLeftBehindFadesOutOfTheSceneAndComesBackWithItsBullet) {
+    game::KvWeapon& w = rig.load({{"Bullets", 1}}, Json::array({kitrig::wall("Wall", "Untagged", 10)}));
+    rs::Entity& bullet = *w.GameBullets[0];
+    rs::Entity& trail = *bullet.getComponent<game::KvBullet>()->DetachOnDie[0];
+    auto* timer = trail.getComponent<game::KvDestroyTimer>();
+    ASSERT_NE(timer, nullptr) << "given at pool set-up";
+    EXPECT_TRUE(timer->UseObjectPooling);
+    EXPECT_FALSE(timer->enabled());
+    w.Shoot();
+    rig.te.seconds(0.5);
+    EXPECT_EQ(trail.transform().parent(), &w.BulletsParent->transform()) << "left behind at the hit";
+    EXPECT_TRUE(timer->enabled());
+    EXPECT_FLOAT_EQ(timer->DestroyTime, 10);
+    rig.te.seconds(10.1);
+    EXPECT_FALSE(trail.activeSelf()) << "its timer put it away";
+    EXPECT_FALSE(trail.destroyed());
+    w.Shoot();  // reloaded long since
+    EXPECT_TRUE(trail.activeInHierarchy()) << "back on, or the bullet would fly without its trail for good";
+    EXPECT_EQ(trail.transform().parent(), &bullet.transform());
+    EXPECT_FALSE(timer->enabled());
+    EXPECT_EQ(timer->Timer, 0) << "counts from zero at its next hit";
 }
 
 TEST_F(Pool, ABulletCoversTheSameDistancePerSecondAtEveryFrameRate) {

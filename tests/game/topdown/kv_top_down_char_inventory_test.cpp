@@ -3,6 +3,7 @@
 // the level it ends, the HUD it removes and the one it must leave alone).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
-#include "support/json.h"
 #include "support/test_engine.h"
 
 namespace invtest {
@@ -57,7 +57,8 @@ RS_COMPONENT(Parent, "TestInventoryParent") {
 namespace {
 
 using game::KvTopDownCharInventory;
-using rstest::Json;
+// Test scenes are written with the JSON library directly; the engine reads them as text.
+using Json = nlohmann::json;
 
 const rs::MessageId kTeam("PlayerTeam"), kBulletPos("BulletPos"), kDamage("ApplyDamage"),
     kDamageNoVFX("ApplyDamageNoVFX");
@@ -281,8 +282,8 @@ TEST(InventoryDeath, TheDeathEndsAHelicopterLevel) {
     auto* inv = hero->getComponent<KvTopDownCharInventory>();
     ASSERT_NE(inv, nullptr) << "every character carries the inventory";
     EXPECT_EQ(inv->team, 0);
-    EXPECT_EQ(inv->ActualHealth, 100);
-    hero->sendMessage(kDamageNoVFX, 100);
+    EXPECT_EQ(inv->ActualHealth, inv->Health);
+    hero->sendMessage(kDamageNoVFX, inv->Health);
     te.frames(1);
     EXPECT_EQ(e.scenes().activeName(), "GameOver");
 }
