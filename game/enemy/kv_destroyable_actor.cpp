@@ -203,7 +203,8 @@ void KvDestroyableActor::blast(const rs::Vec3& centre) {
         rs::Entity& e = blastHits_[static_cast<size_t>(i)]->entity();
         if (!e.compareTag(tags::Player) && !e.compareTag(tags::Enemy) && !e.compareTag(tags::Destroyable))
             continue;
-        if (std::none_of(victims.begin(), victims.end(), [&](const rs::Ref<rs::Entity>& v) { return v.get() == &e; }))
+        if (std::none_of(victims.begin(), victims.end(),
+                         [&](const rs::Ref<rs::Entity>& v) { return v.get() == &e; }))
             victims.emplace_back(&e);
     }
     for (const rs::Ref<rs::Entity>& ref : victims) {

@@ -116,7 +116,8 @@ rs::Entity* KvEnemySpawner::Create(rs::Entity& proto, int number) {
         }
         ai->SetWaypoints();
     }
-    if (auto* agent = made.getComponent<rs::NavMeshAgent>(); agent && agent->isActiveAndEnabled() && !agent->isOnNavMesh())
+    if (auto* agent = made.getComponent<rs::NavMeshAgent>();
+        agent && agent->isActiveAndEnabled() && !agent->isOnNavMesh())
         agent->warp(at);
     return &made;
 }

@@ -48,7 +48,8 @@ void KvEnvironmentZone::restore(rs::Entity& character, size_t index) {
 
 void KvEnvironmentZone::onTriggerExit(rs::Collider& other) {
     rs::Entity& e = other.entity();
-    const auto it = std::find_if(inside_.begin(), inside_.end(), [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
+    const auto it = std::find_if(inside_.begin(), inside_.end(),
+                                 [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
     if (it == inside_.end()) return;
     const size_t index = static_cast<size_t>(it - inside_.begin());
     if (occupants_.Leave(inside_, e)) restore(e, index);

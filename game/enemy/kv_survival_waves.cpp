@@ -80,7 +80,8 @@ std::vector<KvEnemySpawner*> KvSurvivalWaves::liveSpawners() const {
 void KvSurvivalWaves::nextWave() {
     const KvSurvivalWavesSetup* s = setup_.get();
     survivalStage = InWave;
-    actualWave = KvSurvivalWavesSetup::NextWaveIndex(actualWave, static_cast<int>(s->waves.size()), s->repeatLastWaves);
+    actualWave = KvSurvivalWavesSetup::NextWaveIndex(actualWave, static_cast<int>(s->waves.size()),
+                                                     s->repeatLastWaves);
     actualWaveHUD += 1;
     actualWaveTimer = 0;
     waveSpawnTimer = 0;
@@ -114,8 +115,10 @@ void KvSurvivalWaves::Update(float dt) {
             while (waveEnemiesSpawned < count && waveSpawnTimer >= timeBetweenSpawn) {
                 waveSpawnTimer = 0;
                 rs::Random& random = engine_->random();
-                KvEnemySpawner* at = spawners[static_cast<size_t>(RandomRange(random, 0, static_cast<int>(spawners.size())))];
-                rs::Entity* proto = templates[static_cast<size_t>(RandomRange(random, 0, static_cast<int>(templates.size())))];
+                KvEnemySpawner* at =
+                    spawners[static_cast<size_t>(RandomRange(random, 0, static_cast<int>(spawners.size())))];
+                rs::Entity* proto = templates[static_cast<size_t>(
+                    RandomRange(random, 0, static_cast<int>(templates.size())))];
                 at->SurvivalSpawnEnemy(proto);
                 waveEnemiesSpawned += 1;
                 totalEnemiesSpawned += 1;

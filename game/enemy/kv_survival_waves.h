@@ -47,8 +47,8 @@ public:
 
     // Parents every spawner under `parent` (so its soldiers' "EnemyDead" reaches the setup),
     // makes it search for the players after spawning and switches its own timer off.
-    bool StartSurvival(rs::Engine& engine, KvSurvivalWavesSetup* setup, const std::vector<KvEnemySpawner*>& spawners,
-                       rs::Entity* parent);
+    bool StartSurvival(rs::Engine& engine, KvSurvivalWavesSetup* setup,
+                       const std::vector<KvEnemySpawner*>& spawners, rs::Entity* parent);
     void Update(float dt);
     void EnemyDead();
     // No more waves, spawns or clock; every spawner is switched off and every soldier stops.

@@ -113,7 +113,8 @@ void KvTraps::PlayVFX(rs::Entity& TargetPos) {
     if (useTargetTransform) {
         fx->transform().setPosition(TargetPos.transform().position());
     } else if (rs::Entity* at = vfxTransform.get()) {
-        fx->transform().setPositionAndRotation(at->transform().position() + vfxPosOffset, at->transform().rotation());
+        fx->transform().setPositionAndRotation(at->transform().position() + vfxPosOffset,
+                                               at->transform().rotation());
     }
     fx->setActive(true);
     for (rs::ParticleSystem* p : fx->getComponentsInChildren<rs::ParticleSystem>()) p->play(false);

@@ -201,7 +201,8 @@ void KvTurret::scan() {
     }
     if (chosen) {
         actualTargetPos = chosenAim;
-        if (rs::Entity* marker = Target.get()) marker->transform().setPosition(chosen->transform().position());
+        if (rs::Entity* marker = Target.get())
+            marker->transform().setPosition(chosen->transform().position());
         actualState = ChasingTarget;
     } else if (actualState == ChasingTarget) {
         actualState = Idle;

@@ -280,7 +280,7 @@ def scene():
              "HUDSurvivalTimer": "HUD/Clock", "HUDSurvivalActualWave": "HUD/Wave",
              "players": ["Player1", "Player2"]}]},
     ]
-    return {"environment": {"skybox": "dusk"}, "entities": entities}
+    return {"environment": {"skybox": "sky_dusk"}, "entities": entities}
 
 
 def main():

@@ -30,11 +30,13 @@ RS_COMPONENT(ControllerProbe, "HazardTestController") {
 }
 
 Json player(const std::string& name, rs::Vec3 pos, bool inventory, int health, Json extra) {
-    Json components = Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"radius", 0.35}, {"height", 1.8}},
-                                   {{"type", "Rigidbody"}, {"isKinematic", true}},
-                                   {{"type", "HazardTestRecorder"}}});
+    Json components = Json::array(
+        {{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"radius", 0.35}, {"height", 1.8}},
+         {{"type", "Rigidbody"}, {"isKinematic", true}},
+         {{"type", "HazardTestRecorder"}}});
     if (inventory)
-        components.push_back({{"type", "KvTopDownCharInventory"}, {"Health", health}, {"ActualHealth", health}});
+        components.push_back(
+            {{"type", "KvTopDownCharInventory"}, {"Health", health}, {"ActualHealth", health}});
     for (auto& c : extra) components.push_back(c);
     return {{"name", name},
             {"tag", "Player"},

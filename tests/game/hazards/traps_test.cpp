@@ -19,16 +19,21 @@ constexpr rs::Vec3 kOutside{10, 0, 0};
 Json trap(const Json& fields) {
     Json kv = {{"type", "KvTraps"}};
     for (auto& [k, v] : fields.items()) kv[k] = v;
-    return {{"name", "Trap"},
-            {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.5, 0}}, {"size", {3, 1, 3}}},
-                                         kv})}};
+    return {
+        {"name", "Trap"},
+        {"components",
+         Json::array(
+             {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.5, 0}}, {"size", {3, 1, 3}}},
+              kv})}};
 }
 
 struct TrapScene : hazards::Scene {
     explicit TrapScene(const Json& fields, int players = 2, int health = 100) {
         Json entities = Json::array({trap(fields)});
         for (int i = 0; i < players; ++i)
-            entities.push_back(hazards::player("P" + std::to_string(i), kOutside + rs::Vec3(0, 0, 3.0f * static_cast<float>(i)), true, health));
+            entities.push_back(hazards::player("P" + std::to_string(i),
+                                               kOutside + rs::Vec3(0, 0, 3.0f * static_cast<float>(i)), true,
+                                               health));
         load(entities);
     }
     KvTraps& traps() { return get<KvTraps>("Trap"); }
@@ -69,14 +74,16 @@ TEST(TrapsTest, SlowingIsSentOnEntryAndUndoneOnExitOnlyForAFactorOtherThanOne) {
         s.move("P0", kInside);
         s.move("P0", kOutside);
         const std::vector<std::string> want =
-            factor == 1 ? std::vector<std::string>{} : std::vector<std::string>{"SetNewSpeed 0.5", "SetNewSpeed 1"};
+            factor == 1 ? std::vector<std::string>{}
+                        : std::vector<std::string>{"SetNewSpeed 0.5", "SetNewSpeed 1"};
         EXPECT_EQ(s.recorder("P0").log, want);
     }
 }
 
 TEST(TrapsTest, ExplosiveTrapHitsEveryoneInsideOnceSwitchesOffAndGivesTheirSpeedBack) {
     TrapScene s(Json{{"TrapType", 1}, {"movSpeedFactor", 0.5}}, 3);
-    for (int i = 0; i < 3; ++i) s.move("P" + std::to_string(i), kInside + rs::Vec3(0.4f * static_cast<float>(i), 0, 0));
+    for (int i = 0; i < 3; ++i)
+        s.move("P" + std::to_string(i), kInside + rs::Vec3(0.4f * static_cast<float>(i), 0, 0));
     s.seconds(0.5);
     rs::Entity* trapEntity = s.e.find("Trap");  // inactive entities are not found
     EXPECT_EQ(trapEntity, nullptr);
@@ -126,14 +133,17 @@ TEST(TrapsTest, AnInactiveTrapIgnoresItsTriggerAndEnemiesCountOnlyWhenAffected) 
 
 TEST(EnvironmentZoneTest, ACharactersCameraRisesInsideAndComesBackDownOnExit) {
     hazards::Scene s;
-    Json camera = {{"name", "Cam"}, {"components", Json::array({{{"type", "HazardTestCamera"}, {"height", 8}}})}};
-    Json zone = {{"name", "Zone"},
-                 {"tag", "EnvZone"},
-                 {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 4, 4}}},
-                                             {{"type", "KvEnvironmentZone"}, {"CameraHeight", 14}}})}};
-    s.load(Json::array({camera, zone,
-                        hazards::player("P0", kOutside, true, 100,
-                                        Json::array({{{"type", "HazardTestController"}, {"camera", "Cam"}}}))}));
+    Json camera = {{"name", "Cam"},
+                   {"components", Json::array({{{"type", "HazardTestCamera"}, {"height", 8}}})}};
+    Json zone = {
+        {"name", "Zone"},
+        {"tag", "EnvZone"},
+        {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 4, 4}}},
+                                    {{"type", "KvEnvironmentZone"}, {"CameraHeight", 14}}})}};
+    s.load(
+        Json::array({camera, zone,
+                     hazards::player("P0", kOutside, true, 100,
+                                     Json::array({{{"type", "HazardTestController"}, {"camera", "Cam"}}}))}));
     auto& cam = s.get<hazards::CameraProbe>("Cam");
     s.move("P0", kInside);
     EXPECT_EQ(cam.height, 14);
