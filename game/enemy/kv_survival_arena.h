@@ -6,15 +6,14 @@
 // and the wave banner, and ends the match once every player is dead.
 #include <vector>
 
+#include "game/enemy/kv_enemy_spawner.h"
 #include "game/enemy/kv_survival_waves.h"
+#include "game/enemy/kv_survival_waves_setup.h"
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
 #include "platform/navigation/navigation.h"
 
 namespace game {
-
-class KvEnemySpawner;
-class KvSurvivalWavesSetup;
 
 class KvSurvivalArena : public rs::Component {
 public:

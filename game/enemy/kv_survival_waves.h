@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "game/enemy/kv_enemy_spawner.h"
+#include "game/enemy/kv_survival_waves_setup.h"
 #include "platform/core/entity.h"
 
 namespace rs {
@@ -23,10 +25,6 @@ class Engine;
 }
 
 namespace game {
-
-class KvEnemySpawner;
-class KvSurvivalWave;
-class KvSurvivalWavesSetup;
 
 class KvSurvivalWaves {
 public:

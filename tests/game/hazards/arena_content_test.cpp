@@ -40,7 +40,8 @@ TEST(ArenaContentTest, TheSurvivalArenaHasEveryHazardItShows) {
     EXPECT_GE(enemiesOnly, 1);
     EXPECT_GE(players, 1);
     int fire = 0, mines = 0;
-    for (auto* t : s.e.findObjectsOfType<game::KvTraps>()) (t->TrapType == game::KvTraps::Explosive ? mines : fire) += 1;
+    for (auto* t : s.e.findObjectsOfType<game::KvTraps>())
+        (t->TrapType == game::KvTraps::Explosive ? mines : fire) += 1;
     EXPECT_GE(fire, 1);
     EXPECT_GE(mines, 1);
     EXPECT_FALSE(s.e.findObjectsOfType<game::KvEnvironmentZone>().empty());
@@ -50,7 +51,8 @@ TEST(ArenaContentTest, TheSurvivalArenaHasEveryHazardItShows) {
     for (auto* a : props) {
         if (!a->RadialDamage) continue;
         for (auto* b : props)
-            if (a != b && glm::length(a->transform().position() - b->transform().position()) < a->DamageRadius) {
+            if (a != b &&
+                glm::length(a->transform().position() - b->transform().position()) < a->DamageRadius) {
                 ++chained;
                 break;
             }

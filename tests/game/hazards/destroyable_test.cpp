@@ -16,11 +16,15 @@ using hazards::Json;
 Json prop(const std::string& name, rs::Vec3 pos, Json fields = Json::object()) {
     Json kv = {{"type", "KvDestroyableActor"}};
     for (auto& [k, v] : fields.items()) kv[k] = v;
-    return {{"name", name},
-            {"tag", "Destroyable"},
-            {"position", hazards::vec(pos)},
-            {"components", Json::array({{{"type", "BoxCollider"}, {"size", {1, 1, 1}}}, kv, {{"type", "HazardTestRecorder"}}})},
-            {"children", Json::array({{{"name", "Bar"}, {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Image"}}})}}})}};
+    return {
+        {"name", name},
+        {"tag", "Destroyable"},
+        {"position", hazards::vec(pos)},
+        {"components",
+         Json::array({{{"type", "BoxCollider"}, {"size", {1, 1, 1}}}, kv, {{"type", "HazardTestRecorder"}}})},
+        {"children",
+         Json::array({{{"name", "Bar"},
+                       {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Image"}}})}}})}};
 }
 
 TEST(DestroyableTest, HealthBarShowsTheShareLeftInFloatsClampedAndFlat) {
@@ -38,10 +42,12 @@ TEST(DestroyableTest, HealthBarShowsTheShareLeftInFloatsClampedAndFlat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
         hazards::Scene s;
-        s.load(Json::array({prop("Prop", {0, 0, 0}, {{"Health", c.health}, {"HealthBar", "Prop/Bar"}, {"RadialDamage", false}})}));
+        s.load(Json::array({prop(
+            "Prop", {0, 0, 0}, {{"Health", c.health}, {"HealthBar", "Prop/Bar"}, {"RadialDamage", false}})}));
         for (int h : c.hits) s.entity("Prop").sendMessage(rs::MessageId("ApplyDamage"), h);
-        const rs::Vec3 scale = s.e.find("Prop/Bar") ? s.e.find("Prop/Bar")->transform().localScale()
-                                                    : s.get<KvDestroyableActor>("Prop").HealthBar->transform().localScale();
+        const rs::Vec3 scale = s.e.find("Prop/Bar")
+                                   ? s.e.find("Prop/Bar")->transform().localScale()
+                                   : s.get<KvDestroyableActor>("Prop").HealthBar->transform().localScale();
         EXPECT_FLOAT_EQ(scale.x, c.scale);
         EXPECT_FLOAT_EQ(scale.y, 0.6f);
         EXPECT_FLOAT_EQ(scale.z, 1.0f);
@@ -51,11 +57,16 @@ TEST(DestroyableTest, HealthBarShowsTheShareLeftInFloatsClampedAndFlat) {
 TEST(DestroyableTest, ABlastChainsToTheNextPropAndHitsEachEntityOnce) {
     hazards::Scene s;
     // A player with two colliders stands in the first prop's blast.
-    Json twoColliders = hazards::player("Player", {-1.2f, 0, 0}, true, 100,
-                                        Json::array({{{"type", "SphereCollider"}, {"center", {0, 1.6, 0}}, {"radius", 0.3}}}));
-    s.load(Json::array({prop("A", {0, 0, 0}, {{"Health", 10}}), prop("B", {1.5f, 0, 0}, {{"Health", 50}}),
-                        prop("C", {3.0f, 0, 0}, {{"Health", 50}}), prop("Far", {8, 0, 0}, {{"Health", 50}}),
-                        twoColliders, {{"name", "PlayerCamera"}, {"components", Json::array({{{"type", "HazardTestCamera"}}})}}}));
+    Json twoColliders = hazards::player(
+        "Player", {-1.2f, 0, 0}, true, 100,
+        Json::array({{{"type", "SphereCollider"}, {"center", {0, 1.6, 0}}, {"radius", 0.3}}}));
+    s.load(Json::array(
+        {prop("A", {0, 0, 0}, {{"Health", 10}}),
+         prop("B", {1.5f, 0, 0}, {{"Health", 50}}),
+         prop("C", {3.0f, 0, 0}, {{"Health", 50}}),
+         prop("Far", {8, 0, 0}, {{"Health", 50}}),
+         twoColliders,
+         {{"name", "PlayerCamera"}, {"components", Json::array({{{"type", "HazardTestCamera"}}})}}}));
     hazards::Recorder& player = s.recorder("Player");
     auto& camera = s.get<hazards::CameraProbe>("PlayerCamera");
     s.entity("A").sendMessage(rs::MessageId("ApplyDamage"), 20);
@@ -76,7 +87,8 @@ TEST(DestroyableTest, ABlastChainsToTheNextPropAndHitsEachEntityOnce) {
 
 TEST(DestroyableTest, BurningCostsFiveAboutOnceASecondAndTheBarStays) {
     hazards::Scene s;
-    s.load(Json::array({prop("Prop", {0, 0, 0}, {{"Health", 12}, {"HealthBar", "Prop/Bar"}, {"RadialDamage", false}})}));
+    s.load(Json::array(
+        {prop("Prop", {0, 0, 0}, {{"Health", 12}, {"HealthBar", "Prop/Bar"}, {"RadialDamage", false}})}));
     auto& p = s.get<KvDestroyableActor>("Prop");
     s.entity("Prop").sendMessage(rs::MessageId("ApplyTempMod"), 0.5f);
     s.seconds(1.1);
@@ -88,7 +100,8 @@ TEST(DestroyableTest, BurningCostsFiveAboutOnceASecondAndTheBarStays) {
 
 TEST(DestroyableTest, TheKitReadsThePropsTeamAndAPropThatIsNotDestroyableOnlyBurns) {
     hazards::Scene s;
-    s.load(Json::array({prop("Ours", {0, 0, 0}, {{"team", 0}}), prop("Solid", {5, 0, 0}, {{"Destroyable", false}}),
+    s.load(Json::array({prop("Ours", {0, 0, 0}, {{"team", 0}}),
+                        prop("Solid", {5, 0, 0}, {{"Destroyable", false}}),
                         {{"name", "Plain"}}}));
     EXPECT_EQ(game::kv::DestroyableTeam(s.entity("Ours")), 0);
     EXPECT_EQ(game::kv::DestroyableTeam(s.entity("Plain")), std::nullopt);
@@ -98,7 +111,10 @@ TEST(DestroyableTest, TheKitReadsThePropsTeamAndAPropThatIsNotDestroyableOnlyBur
 
 TEST(DestroyTimerTest, APooledEntityThatComesBackWaitsItsFullTimeAgain) {
     hazards::Scene s;
-    s.load(Json::array({{{"name", "Shell"}, {"components", Json::array({{{"type", "KvDestroyTimer"}, {"UseObjectPooling", true}, {"DestroyTime", 1}}})}}}));
+    s.load(Json::array(
+        {{{"name", "Shell"},
+          {"components",
+           Json::array({{{"type", "KvDestroyTimer"}, {"UseObjectPooling", true}, {"DestroyTime", 1}}})}}}));
     rs::Entity& shell = s.entity("Shell");
     s.seconds(1.1);
     EXPECT_FALSE(shell.activeSelf());

@@ -20,10 +20,11 @@ using hazards::Json;
 constexpr rs::Vec3 kCentre{30, 0, 30};
 
 Json floorWith(Json children) {
-    Json kids = Json::array({{{"name", "Slab"},
-                              {"layer", "Level"},
-                              {"position", hazards::vec(kCentre + rs::Vec3(0, -0.15f, 0))},
-                              {"components", Json::array({{{"type", "BoxCollider"}, {"size", {24, 0.3, 24}}}})}}});
+    Json kids =
+        Json::array({{{"name", "Slab"},
+                      {"layer", "Level"},
+                      {"position", hazards::vec(kCentre + rs::Vec3(0, -0.15f, 0))},
+                      {"components", Json::array({{{"type", "BoxCollider"}, {"size", {24, 0.3, 24}}}})}}});
     for (auto& c : children) kids.push_back(c);
     return {{"name", "Floor"},
             {"components", Json::array({{{"type", "NavMeshSurface"}, {"cellHeight", 0.1}}})},
@@ -33,25 +34,29 @@ Json floorWith(Json children) {
 Json spawner(Json fields) {
     Json kv = {{"type", "KvEnemySpawner"}, {"Enemy", {"template:enemy/rifleman"}}};
     for (auto& [k, v] : fields.items()) kv[k] = v;
-    return {{"name", "Spawner"},
-            {"position", hazards::vec(kCentre)},
-            {"components", Json::array({kv})}};
+    return {{"name", "Spawner"}, {"position", hazards::vec(kCentre)}, {"components", Json::array({kv})}};
 }
 
 Json route(int points) {
     Json kids = Json::array(), refs = Json::array();
     for (int i = 0; i < points; ++i) {
         const std::string n = "P" + std::to_string(i);
-        kids.push_back({{"name", n}, {"position", hazards::vec(kCentre + rs::Vec3(-6.0f + 4.0f * static_cast<float>(i), 0, 5))}});
+        kids.push_back(
+            {{"name", n},
+             {"position", hazards::vec(kCentre + rs::Vec3(-6.0f + 4.0f * static_cast<float>(i), 0, 5))}});
         refs.push_back("Route/" + n);
     }
-    return {{"name", "Route"}, {"components", Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}}})}, {"children", kids}};
+    return {{"name", "Route"},
+            {"components", Json::array({{{"type", "KvWaypointsRoute"}, {"waypoints", refs}}})},
+            {"children", kids}};
 }
 
 struct SpawnScene : hazards::Scene {
     explicit SpawnScene(const Json& fields, int routePoints = -1) {
-        Json entities = Json::array({floorWith(Json::array()), spawner(fields),
-                                     {{"name", "Setup"}, {"components", Json::array({{{"type", "HazardTestRecorder"}}})}}});
+        Json entities = Json::array(
+            {floorWith(Json::array()),
+             spawner(fields),
+             {{"name", "Setup"}, {"components", Json::array({{{"type", "HazardTestRecorder"}}})}}});
         if (routePoints >= 0) entities.push_back(route(routePoints));
         te.loadScene(Json{{"entities", entities}}.dump());
         for (auto* s : e.findObjectsOfType<rs::NavMeshSurface>()) EXPECT_TRUE(s->bake());
@@ -64,7 +69,8 @@ struct SpawnScene : hazards::Scene {
 };
 
 TEST(SpawnerTest, CyclesCreateSoldiersWhileFewerThanWaveCountAreAliveUpToMaxCount) {
-    SpawnScene s(Json{{"MaxCount", 6}, {"waveCount", 3}, {"SpawnPerCycle", 2}, {"SpawnRate", 1}, {"SpawnerRadius", 2}});
+    SpawnScene s(Json{
+        {"MaxCount", 6}, {"waveCount", 3}, {"SpawnPerCycle", 2}, {"SpawnRate", 1}, {"SpawnerRadius", 2}});
     EXPECT_EQ(s.sp().EnemyParent->name(), "Spawner-Rifleman_ROOT");
     s.seconds(1.05);
     EXPECT_EQ(s.sp().TotalSpawned, 2);
@@ -114,8 +120,12 @@ TEST(SpawnerTest, SurvivalSoldiersAreCountedApartAndCompletionComesOnceAtMaxCoun
 
 TEST(SpawnerTest, PlacementOnRoutesAndCirclesAndEmptyDataCountAsUnset) {
     {
-        SpawnScene s(Json{{"MaxCount", 12}, {"waveCount", 12}, {"SpawnPerCycle", 12}, {"SpawnRate", 0.1},
-                          {"EnemyPatrolRoute", "Route#KvWaypointsRoute"}, {"startInRandomWaypoint", true}},
+        SpawnScene s(Json{{"MaxCount", 12},
+                          {"waveCount", 12},
+                          {"SpawnPerCycle", 12},
+                          {"SpawnRate", 0.1},
+                          {"EnemyPatrolRoute", "Route#KvWaypointsRoute"},
+                          {"startInRandomWaypoint", true}},
                      4);
         s.seconds(0.15);
         ASSERT_EQ(s.soldiers().size(), 12u);
@@ -126,8 +136,12 @@ TEST(SpawnerTest, PlacementOnRoutesAndCirclesAndEmptyDataCountAsUnset) {
         }
     }
     {
-        SpawnScene s(Json{{"MaxCount", 6}, {"waveCount", 6}, {"SpawnPerCycle", 6}, {"SpawnRate", 0.1},
-                          {"spawnInCircle", true}, {"SpawnerRadius", 4}});
+        SpawnScene s(Json{{"MaxCount", 6},
+                          {"waveCount", 6},
+                          {"SpawnPerCycle", 6},
+                          {"SpawnRate", 0.1},
+                          {"spawnInCircle", true},
+                          {"SpawnerRadius", 4}});
         s.seconds(0.15);
         ASSERT_EQ(s.soldiers().size(), 6u);
         for (KvEnemyAI* ai : s.soldiers()) {
@@ -143,7 +157,9 @@ TEST(SpawnerTest, PlacementOnRoutesAndCirclesAndEmptyDataCountAsUnset) {
         none.seconds(0.5);
         EXPECT_EQ(none.sp().TotalSpawned, 0);
         EXPECT_EQ(none.sp().EnemyParent->name(), "Spawner-_ROOT");
-        SpawnScene empty(Json{{"MaxCount", 1}, {"SpawnRate", 0.1}, {"EnemyPatrolRoute", "Route#KvWaypointsRoute"},
+        SpawnScene empty(Json{{"MaxCount", 1},
+                              {"SpawnRate", 0.1},
+                              {"EnemyPatrolRoute", "Route#KvWaypointsRoute"},
                               {"startInRandomWaypoint", true}},
                          0);
         empty.seconds(0.15);

@@ -37,7 +37,8 @@ TEST(SurvivalWavesTest, WaveIndicesRunThroughTheListThenRepeatTheLastOnesWithThe
         SCOPED_TRACE(testing::Message() << c.count << " waves, repeat " << c.repeat);
         std::vector<int> got;
         int i = -1;
-        for (size_t n = 0; n < c.indices.size(); ++n) got.push_back(i = KvSurvivalWavesSetup::NextWaveIndex(i, c.count, c.repeat));
+        for (size_t n = 0; n < c.indices.size(); ++n)
+            got.push_back(i = KvSurvivalWavesSetup::NextWaveIndex(i, c.count, c.repeat));
         EXPECT_EQ(got, c.indices);
     }
 }
@@ -57,16 +58,23 @@ struct ArenaScene {
 
     ArenaScene(const Json& waves, const Json& setup, bool withSetup = true)
         : content(), te(options(content, waves, setup)), e(te.engine()) {
-        Json arena = {{"type", "KvSurvivalArena"}, {"enemySpawners", {"Spawner#KvEnemySpawner"}}, {"HUDSurvivalActualWave", "Wave"}};
+        Json arena = {{"type", "KvSurvivalArena"},
+                      {"enemySpawners", {"Spawner#KvEnemySpawner"}},
+                      {"HUDSurvivalActualWave", "Wave"}};
         if (withSetup) arena["survivalSetup"] = "asset:waves";
-        Json entities = Json::array({{{"name", "Spawner"}, {"components", Json::array({{{"type", "KvEnemySpawner"}, {"Enemy", Json::array()}}})}},
-                                     {{"name", "Wave"}, {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Text"}}})}},
-                                     {{"name", "Arena"}, {"components", Json::array({arena})}}});
+        Json entities = Json::array(
+            {{{"name", "Spawner"},
+              {"components", Json::array({{{"type", "KvEnemySpawner"}, {"Enemy", Json::array()}}})}},
+             {{"name", "Wave"},
+              {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Text"}}})}},
+             {{"name", "Arena"}, {"components", Json::array({arena})}}});
         te.loadScene(Json{{"entities", entities}}.dump());
         te.frames(1);
     }
-    static rstest::TestEngineOptions options(const rstest::TempContent& c, const Json& waves, const Json& setup) {
-        for (size_t i = 0; i < waves.size(); ++i) c.write("assets/w" + std::to_string(i) + ".json", waves[i].dump());
+    static rstest::TestEngineOptions options(const rstest::TempContent& c, const Json& waves,
+                                             const Json& setup) {
+        for (size_t i = 0; i < waves.size(); ++i)
+            c.write("assets/w" + std::to_string(i) + ".json", waves[i].dump());
         c.write("assets/waves.json", setup.dump());
         rstest::TestEngineOptions o;
         o.contentDir = c.dir();
@@ -76,8 +84,9 @@ struct ArenaScene {
 };
 
 TEST(SurvivalWavesTest, WavesWithNothingToSpawnEndAtOnceAndARunWithoutWavesStaysIdle) {
-    const Json waves = Json::array({{{"type", "KvSurvivalWave"}, {"enemiesCount", 0}},
-                                    {{"type", "KvSurvivalWave"}, {"enemiesCount", 3}, {"Enemies", Json::array()}}});
+    const Json waves =
+        Json::array({{{"type", "KvSurvivalWave"}, {"enemiesCount", 0}},
+                     {{"type", "KvSurvivalWave"}, {"enemiesCount", 3}, {"Enemies", Json::array()}}});
     const Json setup = {{"type", "KvSurvivalWavesSetup"},
                         {"initialTimer", 1},
                         {"timeBetweenWaves", 1},
@@ -121,7 +130,8 @@ TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenThePlayersDie)
         elapsed += dt;
         ASSERT_LT(elapsed, 120.0f) << "stuck in wave " << run.WaveNumber();
         for (rs::Entity* soldier : s.e.findAllWithTag("Enemy"))
-            if (soldier->getComponent<game::KvEnemyAI>()) soldier->sendMessage(rs::MessageId("ApplyDamage"), 1000);
+            if (soldier->getComponent<game::KvEnemyAI>())
+                soldier->sendMessage(rs::MessageId("ApplyDamage"), 1000);
         if (wavesSeen.empty() || wavesSeen.back() != run.WaveNumber()) wavesSeen.push_back(run.WaveNumber());
         const std::string banner = s.get<rs::Text>("HUD/Wave").text;
         if (!banner.empty() && (banners.empty() || banners.back() != banner)) banners.push_back(banner);

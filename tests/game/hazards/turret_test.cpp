@@ -22,12 +22,14 @@ Json turret(Json fields = Json::object()) {
                {"attackEnemies", false},
                {"rotationSpeed", 4}};
     for (auto& [k, v] : fields.items()) kv[k] = v;
-    return {{"name", "Turret"},
-            {"tag", "Destroyable"},
-            {"components", Json::array({{{"type", "BoxCollider"}, {"center", {0, 0.6, 0}}, {"size", {1.2, 1.2, 1.2}}},
-                                        {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 10}},
-                                        kv})},
-            {"children", Json::array({{{"name", "Mount"}, {"position", {0, 1.3, 0}}}, {{"name", "AimTarget"}}})}};
+    return {
+        {"name", "Turret"},
+        {"tag", "Destroyable"},
+        {"components",
+         Json::array({{{"type", "BoxCollider"}, {"center", {0, 0.6, 0}}, {"size", {1.2, 1.2, 1.2}}},
+                      {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 10}},
+                      kv})},
+        {"children", Json::array({{{"name", "Mount"}, {"position", {0, 1.3, 0}}}, {{"name", "AimTarget"}}})}};
 }
 
 struct Candidate {
@@ -63,7 +65,8 @@ TEST(TurretTest, ChoosesTheNearestLivingCandidateInItsConeAndLineOfFireWhateverT
         Json entities = Json::array({turret()});
         for (size_t i = 0; i < c.enterInOrder.size(); ++i) {
             const Candidate& k = c.enterInOrder[i];
-            entities.push_back(hazards::player(k.name, {30.0f + 3.0f * static_cast<float>(i), 0, 30}, k.kind != Candidate::NoFighter));
+            entities.push_back(hazards::player(k.name, {30.0f + 3.0f * static_cast<float>(i), 0, 30},
+                                               k.kind != Candidate::NoFighter));
         }
         s.load(entities);
         for (const Candidate& k : c.enterInOrder) s.move(k.name, k.at);
@@ -94,10 +97,11 @@ TEST(TurretTest, ChoosesTheNearestLivingCandidateInItsConeAndLineOfFireWhateverT
 
 TEST(TurretTest, ANoiseSphereInTheLineOfFireDoesNotHideThePlayerAndTheTurretFires) {
     hazards::Scene s;
-    Json noise = {{"name", "Noise"},
-                  {"tag", "Noise"},
-                  {"position", {0, 1.5, 2}},
-                  {"components", Json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}}})}};
+    Json noise = {
+        {"name", "Noise"},
+        {"tag", "Noise"},
+        {"position", {0, 1.5, 2}},
+        {"components", Json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}}})}};
     s.load(Json::array({turret(), noise, hazards::player("P", {30, 0, 30})}));
     s.move("P", kNear);
     auto& t = s.get<KvTurret>("Turret");
@@ -118,7 +122,8 @@ TEST(TurretTest, TheWeaponShootsForTheSideItSparesAndATimeLimitStopsItForGood) {
         bool players, enemies;
         int team;
     };
-    for (const Flags& f : {Flags{true, true, 3}, Flags{true, false, 1}, Flags{false, true, 0}, Flags{false, false, 0}}) {
+    for (const Flags& f :
+         {Flags{true, true, 3}, Flags{true, false, 1}, Flags{false, true, 0}, Flags{false, false, 0}}) {
         hazards::Scene s;
         s.load(Json::array({turret({{"attackPlayers", f.players}, {"attackEnemies", f.enemies}})}));
         // Neither: the weapon keeps its own team (the rifle template has none, 0).
@@ -126,6 +131,8 @@ TEST(TurretTest, TheWeaponShootsForTheSideItSparesAndATimeLimitStopsItForGood) {
     }
     hazards::Scene s;
     s.load(Json::array({turret({{"timeLimit", 2}}), hazards::player("P", {30, 0, 30})}));
+    EXPECT_EQ(s.get<KvTurret>("Turret").weaponGO->transform().parent(),
+              &s.entity("Turret/Mount").transform());
     s.seconds(2.1);
     auto& t = s.get<KvTurret>("Turret");
     EXPECT_FALSE(t.isActive);
@@ -133,6 +140,22 @@ TEST(TurretTest, TheWeaponShootsForTheSideItSparesAndATimeLimitStopsItForGood) {
     s.frames(5);
     EXPECT_TRUE(t.playerGO.empty());
     EXPECT_EQ(t.actualState, KvTurret::Idle);
+}
+
+TEST(TurretTest, ATurretWithAPropsHealthIsShotToPiecesWithItsGun) {
+    hazards::Scene s;
+    Json t = turret();
+    t["components"].push_back({{"type", "KvDestroyableActor"}, {"Health", 30}, {"RadialDamage", false}});
+    s.load(Json::array({t}));
+    rs::Ref<rs::Entity> gun = s.get<KvTurret>("Turret").weaponGO;
+    ASSERT_TRUE(gun);
+    s.entity("Turret").sendMessage(rs::MessageId("ApplyDamage"), 20);
+    s.frames(1);
+    EXPECT_NE(s.e.find("Turret"), nullptr);
+    s.entity("Turret").sendMessage(rs::MessageId("ApplyDamage"), 20);
+    s.frames(1);
+    EXPECT_EQ(s.e.find("Turret"), nullptr);
+    EXPECT_FALSE(gun);
 }
 
 }  // namespace
