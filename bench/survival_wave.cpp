@@ -35,10 +35,12 @@ void SurvivalWaveOf60SoldiersWith4TurretsAnd8Traps(benchmark::State& state) {
     std::vector<game::KvEnemySpawner*> spawners = e.findObjectsOfType<game::KvEnemySpawner>();
     if (spawners.size() < 2) return state.SkipWithError("no spawners");
     rs::Entity& rifleman = e.scenes().templatePrototype("enemy/rifleman");
-    for (int i = 0; i < kSoldiers; ++i) spawners[static_cast<size_t>(i) % spawners.size()]->SurvivalSpawnEnemy(&rifleman);
+    for (int i = 0; i < kSoldiers; ++i)
+        spawners[static_cast<size_t>(i) % spawners.size()]->SurvivalSpawnEnemy(&rifleman);
     e.frame(1.0f / 60);
     for (auto* ai : e.findObjectsOfType<game::KvEnemyAI>()) ai->Health = 1 << 30;
-    for (auto* inv : e.findObjectsOfType<game::KvTopDownCharInventory>()) inv->Health = inv->ActualHealth = 1 << 30;
+    for (auto* inv : e.findObjectsOfType<game::KvTopDownCharInventory>())
+        inv->Health = inv->ActualHealth = 1 << 30;
     for (auto* t : e.findObjectsOfType<game::KvTurret>())
         if (auto* body = t->getComponent<game::KvDestroyableActor>()) body->ActualHealth = 1 << 30;
     for (auto* cam : e.findObjectsOfType<rs::Camera>()) cam->setEnabled(false);
@@ -56,7 +58,8 @@ void SurvivalWaveOf60SoldiersWith4TurretsAnd8Traps(benchmark::State& state) {
         fighting +=
             ai->actualState == game::KvEnemyAI::AimingPlayer || ai->actualState == game::KvEnemyAI::Attacking;
     }
-    for (auto* t : e.findObjectsOfType<game::KvTurret>()) turretsChasing += t->actualState == game::KvTurret::ChasingTarget;
+    for (auto* t : e.findObjectsOfType<game::KvTurret>())
+        turretsChasing += t->actualState == game::KvTurret::ChasingTarget;
     for (auto* t : e.findObjectsOfType<game::KvTraps>(true)) trapsBurning += t->damageOn;
     state.counters["soldiers"] = soldiers;
     state.counters["aiming_or_attacking"] = fighting;

@@ -71,8 +71,8 @@ void KvTraps::refreshTicks() {
 
 void KvTraps::prune() {
     auto restore = [this](rs::Entity& e) { ApplySpeed(e, 1); };
-    players_.Prune(playerGO, KvTriggerOccupants::Gone, restore);
-    enemies_.Prune(enemiesGO, KvTriggerOccupants::Gone, restore);
+    players_.PruneGone(playerGO, restore);
+    enemies_.PruneGone(enemiesGO, restore);
     refreshTicks();
 }
 

@@ -3,11 +3,16 @@
 // camera zones). A character may touch a trigger with more than one collider; it is listed once
 // and leaves when its last collider does. Characters that die or are removed inside a trigger
 // never report leaving (their colliders leave the physics world silently), so the owners prune
-// the list with Gone() before they act on it.
+// the list before they act on it.
+//
+// Each entry's fighter parts (the character inventory or the soldier's AI) are looked up once,
+// when it enters: a turret weighs every candidate every frame, and a search through the
+// components of thirty soldiers per turret per frame is not free.
 #include <algorithm>
 #include <vector>
 
-#include "game/kitweapons/kv_fighters.h"
+#include "game/enemy/kv_enemy_ai.h"
+#include "game/topdown/kv_top_down_char_inventory.h"
 #include "platform/core/entity.h"
 
 namespace game {
@@ -19,11 +24,11 @@ public:
         sync(list);
         const size_t i = indexOf(list, e);
         if (i < list.size()) {
-            ++colliders_[i];
+            ++entries_[i].colliders;
             return false;
         }
         list.emplace_back(&e);
-        colliders_.push_back(1);
+        entries_.push_back(partsOf(e));
         return true;
     }
     // A collider of `e` left; true when that was its last one and `e` is no longer listed.
@@ -31,45 +36,65 @@ public:
         sync(list);
         const size_t i = indexOf(list, e);
         if (i >= list.size()) return false;
-        if (--colliders_[i] > 0) return false;
+        if (--entries_[i].colliders > 0) return false;
         erase(list, i);
         return true;
     }
-    // Removes the entries for which `drop(entity or null)` holds, in order; `dropped(entity)` is
+    // Removes the entries that are gone or whose fighter is dead, in order; `dropped(entity)` is
     // called for each removed entry that still exists.
-    template <class Drop, class Dropped>
-    void Prune(std::vector<rs::Ref<rs::Entity>>& list, Drop drop, Dropped dropped) {
+    template <class Dropped>
+    void PruneGone(std::vector<rs::Ref<rs::Entity>>& list, Dropped dropped) {
         sync(list);
         for (size_t i = 0; i < list.size();) {
-            rs::Entity* e = list[i].get();
-            if (!drop(e)) {
+            if (!Gone(list, i)) {
                 ++i;
                 continue;
             }
+            rs::Entity* e = list[i].get();
             erase(list, i);
             if (e) dropped(*e);
         }
     }
     void Clear(std::vector<rs::Ref<rs::Entity>>& list) {
         list.clear();
-        colliders_.clear();
+        entries_.clear();
     }
 
-    // A character (inventory) or a soldier (enemy AI): something that can be aimed at.
-    static bool IsFighter(const rs::Entity& e) {
-        return kv::CharacterFighter(e).has_value() || kv::EnemyFighter(e).has_value();
+    // Entry i carries a character inventory or a soldier's AI: something that can be aimed at.
+    bool IsFighter(const std::vector<rs::Ref<rs::Entity>>& list, size_t i) {
+        sync(list);
+        return entries_[i].inventory || entries_[i].ai;
     }
-    // A fighter that is dead, or an entry that is gone: nothing to aim at, hurt or slow.
-    static bool Gone(const rs::Entity* e) {
-        if (!e) return true;
-        if (std::optional<kv::Fighter> f = kv::CharacterFighter(*e)) return f->dead;
-        if (std::optional<kv::Fighter> f = kv::EnemyFighter(*e)) return f->dead;
+    // Entry i is gone, or its fighter is dead: nothing to aim at, hurt or slow.
+    bool Gone(const std::vector<rs::Ref<rs::Entity>>& list, size_t i) {
+        sync(list);
+        if (!list[i]) return true;
+        const Parts& p = entries_[i];
+        if (const KvTopDownCharInventory* inv = p.inventory.get()) return inv->isDead;
+        if (const KvEnemyAI* ai = p.ai.get()) return ai->actualState == KvEnemyAI::Dead || ai->dead;
         return false;
     }
 
 private:
+    struct Parts {
+        int colliders = 1;
+        rs::Ref<KvTopDownCharInventory> inventory;
+        rs::Ref<KvEnemyAI> ai;
+    };
+    static Parts partsOf(const rs::Entity& e) {
+        Parts p;
+        p.inventory = e.getComponent<KvTopDownCharInventory>();
+        if (!p.inventory) p.ai = e.getComponent<KvEnemyAI>();
+        return p;
+    }
     // A list written by scene data counts each of its entries once.
-    void sync(const std::vector<rs::Ref<rs::Entity>>& list) { colliders_.resize(list.size(), 1); }
+    void sync(const std::vector<rs::Ref<rs::Entity>>& list) {
+        while (entries_.size() < list.size()) {
+            const rs::Entity* e = list[entries_.size()].get();
+            entries_.push_back(e ? partsOf(*e) : Parts{});
+        }
+        entries_.resize(list.size());
+    }
     static size_t indexOf(const std::vector<rs::Ref<rs::Entity>>& list, const rs::Entity& e) {
         return static_cast<size_t>(std::find_if(list.begin(), list.end(),
                                                 [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; }) -
@@ -77,9 +102,9 @@ private:
     }
     void erase(std::vector<rs::Ref<rs::Entity>>& list, size_t i) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(i));
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    std::vector<int> colliders_;
+    std::vector<Parts> entries_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/enemy/kv_turret.h"
 
+#include <algorithm>
 #include <span>
 
 #include "game/common/tags.h"
@@ -170,7 +171,7 @@ rs::Entity* KvTurret::lineOfFire(const rs::Vec3& from, const rs::Vec3& dir) {
 
 void KvTurret::scan() {
     // Candidates that died or were removed inside the sphere never report leaving it.
-    occupants_.Prune(playerGO, KvTriggerOccupants::Gone, [](rs::Entity&) {});
+    occupants_.PruneGone(playerGO, [](rs::Entity&) {});
     if (playerGO.empty()) {
         targetsInRange = false;
         if (actualState == ChasingTarget) actualState = Idle;
@@ -178,29 +179,35 @@ void KvTurret::scan() {
     }
     const rs::Vec3 from = weaponSlot->transform().position();
     const rs::Vec3 forward = transform().forward();
-    float bound = awarnessDistance;
-    rs::Entity* chosen = nullptr;
-    rs::Vec3 chosenAim{0};
     // Every candidate is weighed, and the nearest one that passes every test wins, whatever its
-    // place in the list.
-    for (const rs::Ref<rs::Entity>& ref : playerGO) {
-        rs::Entity* c = ref.get();
-        // Something tagged like a fighter but without a fighter's parts has no life to read:
-        // it is no target.
-        if (!c || !KvTriggerOccupants::IsFighter(*c)) continue;
-        enemyDead = KvTriggerOccupants::Gone(c);
-        const rs::Vec3 aim = c->transform().position() + rs::Vec3(0, kAimHeight, 0) - from;
+    // place in the list: those in the cone and in reach are tried nearest first, so the line of
+    // fire is usually cast once.
+    candidates_.clear();
+    for (size_t i = 0; i < playerGO.size(); ++i) {
+        // Something tagged like a fighter but without a fighter's parts has no life to read: it
+        // is no target.
+        if (!occupants_.IsFighter(playerGO, i)) continue;
+        rs::Entity& c = *playerGO[i];
+        const rs::Vec3 aim = c.transform().position() + rs::Vec3(0, kAimHeight, 0) - from;
         if (kv::AngleBetween(forward, aim) >= kConeShare * rotationLimit) continue;
         const float d = glm::length(aim);
-        if (d >= bound) continue;
-        rs::Entity* hit = lineOfFire(from, aim);
+        if (d >= awarnessDistance) continue;
+        candidates_.push_back({d, i});
+    }
+    std::stable_sort(candidates_.begin(), candidates_.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    rs::Entity* chosen = nullptr;
+    for (const Candidate& k : candidates_) {
+        rs::Entity& c = *playerGO[k.index];
+        enemyDead = false;
+        const rs::Vec3 aimPoint = c.transform().position() + rs::Vec3(0, kAimHeight, 0);
+        rs::Entity* hit = lineOfFire(from, aimPoint - from);
         if (!hit || !wanted(*hit)) continue;
-        chosen = c;
-        chosenAim = from + aim;
-        bound = d;
+        chosen = &c;
+        actualTargetPos = aimPoint;
+        break;
     }
     if (chosen) {
-        actualTargetPos = chosenAim;
         if (rs::Entity* marker = Target.get())
             marker->transform().setPosition(chosen->transform().position());
         actualState = ChasingTarget;

@@ -92,6 +92,11 @@ private:
     rs::Entity* lineOfFire(const rs::Vec3& from, const rs::Vec3& dir);
     KvTriggerOccupants occupants_;
     std::array<rs::RaycastHit, 16> rayHits_{};
+    struct Candidate {
+        float distance;
+        size_t index;
+    };
+    std::vector<Candidate> candidates_;  // kept for its storage
 };
 
 }  // namespace game
