@@ -184,9 +184,11 @@ def box(name, pos, size, layer="Level"):
             "scale": [1, 1, 1]}
 
 
-def wall(name, pos, size):
+def wall(name, pos, size, color=None):
     e = box(name, pos, [1, 1, 1])
     e["scale"] = size
+    if color:
+        e["components"][1]["colors"]["_Color"] = color
     return e
 
 
@@ -214,12 +216,13 @@ def text(name, pos, anchor):
     return {"name": name, "components": [
         {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": anchor,
          "anchoredPosition": pos, "sizeDelta": [240, 40]},
-        {"type": "Text", "text": "", "fontSize": 28, "alignment": "MiddleCenter"}]}
+        {"type": "Text", "text": "", "fontSize": 28, "alignment": "MiddleCenter",
+         "color": [1, 0.9, 0.4, 1]}]}
 
 
 def scene():
     floor_children = [
-        wall("Slab", [0, -0.15, 0], [40, 0.3, 40]),
+        wall("Slab", [0, -0.15, 0], [40, 0.3, 40], [0.5, 0.46, 0.38, 1]),
         wall("WallN", [0, 1, 20.5], [41, 2, 1]),
         wall("WallS", [0, 1, -20.5], [41, 2, 1]),
         wall("WallE", [20.5, 1, 0], [1, 2, 41]),
@@ -271,7 +274,7 @@ def scene():
         place("hazards/arena_player", "Player2", [1.5, 0, -1]),
         {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
                                         "matchWidthOrHeight": 0.5}],
-         "children": [text("Clock", [0, -30], [0.5, 1]), text("Wave", [0, -70], [0.5, 1])]},
+         "children": [text("Clock", [0, -70], [0.5, 1]), text("Wave", [0, -110], [0.5, 1])]},
         {"name": "GameSetup", "components": [
             {"type": "KvSurvivalArena", "survivalSetup": "asset:survival_arena_waves",
              "navigationSurface": "Floor#NavMeshSurface",
