@@ -94,8 +94,10 @@ TEST(DestroyableTest, BurningCostsFiveAboutOnceASecondAndTheBarStays) {
     s.seconds(1.1);
     EXPECT_EQ(p.ActualHealth, 7);
     EXPECT_FLOAT_EQ(p.HealthBar->transform().localScale().x, 1.0f);
+    rs::Ref<KvDestroyableActor> ref = &p;
     s.seconds(2.0);
-    EXPECT_TRUE(p.Destroyed);
+    EXPECT_FALSE(ref);  // destroyed by its burning, and gone at the end of that frame
+    EXPECT_EQ(s.e.find("Prop"), nullptr);
 }
 
 TEST(DestroyableTest, TheKitReadsThePropsTeamAndAPropThatIsNotDestroyableOnlyBurns) {
