@@ -90,6 +90,32 @@ TEST(SpawnerTest, CyclesCreateSoldiersWhileFewerThanWaveCountAreAliveUpToMaxCoun
     EXPECT_EQ(s.soldiers().front()->entity().name(), "Rifleman_0");
 }
 
+TEST(SpawnerTest, TheCycleShrinksByItsAccelerationAndRunsEveryFrameOnceItReachesZero) {
+    // No templates: the timer still cycles, and each cycle shortens the next.
+    SpawnScene s(Json{{"Enemy", Json::array()},
+                      {"MaxCount", 1},
+                      {"SpawnRate", 2},
+                      {"SpawnRateAcceleration", 0.5},
+                      {"SpawnStartDelay", 0.5}});
+    std::vector<double> cycles;
+    float rate = s.sp().SpawnRate;
+    double t = 0;
+    for (int f = 0; f < 60 * 6; ++f) {
+        s.frames(1);
+        t += 1.0 / 60;
+        if (s.sp().SpawnRate != rate) {
+            rate = s.sp().SpawnRate;
+            cycles.push_back(t);
+        }
+        if (cycles.size() == 6) break;
+    }
+    // After the delay: 2, 1.5, 1 and 0.5 s, then one cycle a frame.
+    const std::vector<double> want = {2.5, 4.0, 5.0, 5.5};
+    ASSERT_GE(cycles.size(), 6u);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(cycles[i], want[i], 2.5 / 60) << i;
+    EXPECT_NEAR(cycles[5] - cycles[4], 1.0 / 60, 1e-6);
+}
+
 TEST(SpawnerTest, SurvivalSoldiersAreCountedApartAndCompletionComesOnceAtMaxCount) {
     SpawnScene s(Json{{"MaxCount", 2}, {"waveCount", 5}, {"SpawnPerCycle", 2}, {"SpawnRate", 0.5}});
     s.seconds(0.6);
