@@ -15,6 +15,7 @@
 #include "game/topdown/kv_top_down_camera.h"
 #include "game/topdown/kv_top_down_char_controller.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
+#include "game/topdown/kv_utils.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/rendering/rendering.h"
@@ -87,8 +88,8 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
 
 namespace {
 
-constexpr const char* kStartButtons[KvGameSetup::kMaxPlayers] = {"Player1Start", "Player2Start", "Player3Start",
-                                                                 "Player4Start"};
+constexpr const char* kStartButtons[KvGameSetup::kMaxPlayers] = {"Player1Start", "Player2Start",
+                                                                 "Player3Start", "Player4Start"};
 
 template <class T>
 T* at(const std::vector<rs::Ref<T>>& v, int i) {
@@ -128,10 +129,14 @@ void KvGameSetup::start() {
         if (const KvWeaponList* list = weaponList.get())
             for (const rs::Ref<rs::Entity>& w : list->weapons)
                 if (const rs::Entity* proto = w.get())
-                    if (const KvWeapon* kv = proto->getComponent<KvWeapon>()) weaponNames.push_back(kv->WeaponName);
+                    if (const KvWeapon* kv = proto->getComponent<KvWeapon>())
+                        weaponNames.push_back(kv->WeaponName);
         pickups.clear();
         for (rs::Entity* p : e.findAllWithTag(tags::Pickup)) pickups.emplace_back(p);
     }
+    std::vector<std::string> starts(std::begin(kStartButtons), std::end(kStartButtons));
+    for (const std::string& name : KvUtils::MissingInputs(e.input(), starts))
+        e.log().error("{}: no input named \"{}\"; it reads 0", entity().path(), name);
     // 4.
     playerReachedEndZone.assign(kMaxPlayers, false);
     if (const KvLevelSettings* ls = levelSettings.get()) actualLevel = ls->actualLevel;
@@ -146,7 +151,8 @@ void KvGameSetup::StartGame() {
     playersDeathPos.assign(kMaxPlayers, rs::Vec3(0));
     livesPerPlayer.assign(kMaxPlayers, 0);
     for (int i = 0; i < kMaxPlayers; ++i) {
-        if (rs::Entity* spawn = at(playersSpawnPos, i)) playersDeathPos[static_cast<size_t>(i)] = spawn->transform().position();
+        if (rs::Entity* spawn = at(playersSpawnPos, i))
+            playersDeathPos[static_cast<size_t>(i)] = spawn->transform().position();
         const int lives = ps ? ps->livesPerPlayer : 0;
         livesPerPlayer[static_cast<size_t>(i)] = lives < 0 ? 99999 : lives;
     }
@@ -157,7 +163,8 @@ void KvGameSetup::StartGame() {
     // 3. Without a selection every player's entry counts as joined for a single player.
     const KvPlayerSettings* chosen = playersSettings.get();
     const int count = std::max(0, actualPlayerCount);
-    if (playersPrefabs.size() >= static_cast<size_t>(count) && playersSpawnPos.size() >= static_cast<size_t>(count))
+    if (playersPrefabs.size() >= static_cast<size_t>(count) &&
+        playersSpawnPos.size() >= static_cast<size_t>(count))
         for (int i = 0; i < kMaxPlayers; ++i) {
             const bool joined = chosen && static_cast<size_t>(i) < chosen->playersInGame.size()
                                     ? static_cast<bool>(chosen->playersInGame[static_cast<size_t>(i)])
@@ -202,7 +209,9 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
     if (randomPos) {
         const int n = static_cast<int>(playersSpawnPos.size());
         c = e.random().range(0, n);
-        for (int tries = 0; tries < 12 && c < static_cast<int>(spawnPointFull.size()) && spawnPointFull[static_cast<size_t>(c)]; ++tries)
+        for (int tries = 0; tries < 12 && c < static_cast<int>(spawnPointFull.size()) &&
+                            spawnPointFull[static_cast<size_t>(c)];
+             ++tries)
             c = e.random().range(0, n);
     }
     rs::Entity* spawn = at(playersSpawnPos, c);
@@ -213,8 +222,8 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
         const rs::Entity* own = at(playersSpawnPos, i);
         const rs::Vec3 death = playersDeathPos[static_cast<size_t>(i)];
         if (own && death != own->transform().position()) {
-            e.log().info("respawn at the death position ({}, {}, {}) instead of ({}, {}, {})", death.x, death.y, death.z,
-                         pos.x, pos.y, pos.z);
+            e.log().info("respawn at the death position ({}, {}, {}) instead of ({}, {}, {})", death.x,
+                         death.y, death.z, pos.x, pos.y, pos.z);
             pos = death;
         }
     }
@@ -284,7 +293,8 @@ void KvGameSetup::update() {
         NewMultiplayerMatch(actualPlayerCount);
     }
     // 2.
-    if ((mode == SinglePlayer || mode == Coop) && actualPlayerCount >= 1 && in.getButtonDown(kStartButtons[0])) {
+    if ((mode == SinglePlayer || mode == Coop) && actualPlayerCount >= 1 &&
+        in.getButtonDown(kStartButtons[0])) {
         if (stage == levelComplete) {
             LevelDone();
         } else if (stage == EndedMatch) {
@@ -316,14 +326,15 @@ void KvGameSetup::NewMultiplayerMatch(int playerCount) {
 // ---- deaths, game over and the end of a level -----------------------------------------------
 
 void KvGameSetup::PlayerDied(int playerNmb) {
-    if (mode == Coop || mode == DeathMatch || mode == TeamDeathMatch || mode == Survival) SetPlayersForCamera();
+    if (mode == Coop || mode == DeathMatch || mode == TeamDeathMatch || mode == Survival)
+        SetPlayersForCamera();
     const int i = playerNmb - 1;
     if (i < 0 || i >= kMaxPlayers) return;
     if (KvTopDownCharInventory* inv = at(playersInventorys, i))
         playersDeathPos[static_cast<size_t>(i)] = inv->transform().position();
     const KvPlayerSettings* ps = playerSettings.get();
-    if ((mode == SinglePlayer || mode == Coop) && useLives && livesPerPlayer[static_cast<size_t>(i)] > 0 && ps &&
-        ps->livesPerPlayer >= 0)
+    if ((mode == SinglePlayer || mode == Coop) && useLives && livesPerPlayer[static_cast<size_t>(i)] > 0 &&
+        ps && ps->livesPerPlayer >= 0)
         GameOver();
 }
 
@@ -356,12 +367,14 @@ void KvGameSetup::PlayerReachedEndZone(int playerNmb) {
     if (i < 0 || i >= kMaxPlayers || !playerEntity(i)) return;
     playerReachedEndZone[static_cast<size_t>(i)] = true;
     engine().log().info("player is here {}", playerNmb);
-    const int arrived = static_cast<int>(std::count(playerReachedEndZone.begin(), playerReachedEndZone.end(), true));
+    const int arrived =
+        static_cast<int>(std::count(playerReachedEndZone.begin(), playerReachedEndZone.end(), true));
     if (arrived >= actualPlayerCount) SetLevelComplete();
 }
 
 void KvGameSetup::SetLevelComplete() {
-    if (rs::Entity* proto = LevelCompleteUI.get()) engine().instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
+    if (rs::Entity* proto = LevelCompleteUI.get())
+        engine().instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
     CallEnemiesToStop();
     stage = levelComplete;
 }
@@ -380,12 +393,23 @@ void KvGameSetup::LoadNextLevel() {
     ls->actualLevel = actualLevel + 1;
     const std::vector<std::string>* list = nullptr;
     switch (mode) {
-        case SinglePlayer: list = &ls->availableSinglePlayerLevels; break;
-        case Coop: list = &ls->availableCoopLevels; break;
-        case DeathMatch: list = &ls->availableMultiplayerLevels; break;
-        case Survival: list = &ls->availableSurvivalLevels; break;
-        case TowerDefense: list = &ls->availableTowerDefenseLevels; break;
-        case TeamDeathMatch: break;
+        case SinglePlayer:
+            list = &ls->availableSinglePlayerLevels;
+            break;
+        case Coop:
+            list = &ls->availableCoopLevels;
+            break;
+        case DeathMatch:
+            list = &ls->availableMultiplayerLevels;
+            break;
+        case Survival:
+            list = &ls->availableSurvivalLevels;
+            break;
+        case TowerDefense:
+            list = &ls->availableTowerDefenseLevels;
+            break;
+        case TeamDeathMatch:
+            break;
     }
     const size_t next = static_cast<size_t>(ls->actualLevel);
     if (list && next < list->size()) engine().scenes().load((*list)[next]);
@@ -412,7 +436,8 @@ void KvGameSetup::SetPlayersForCamera() {
     playersForCamera.clear();
     for (int i = 0; i < kMaxPlayers; ++i)
         if (playerAlive(i))
-            if (KvTopDownCharInventory* inv = at(playersInventorys, i)) playersForCamera.emplace_back(&inv->entity());
+            if (KvTopDownCharInventory* inv = at(playersInventorys, i))
+                playersForCamera.emplace_back(&inv->entity());
 }
 
 rs::Vec3 KvGameSetup::GetCameraCenter() const {

@@ -32,7 +32,14 @@ class KvEnemySpawner;
 
 class KvGameSetup : public rs::Component {
 public:
-    enum GameMode : int { SinglePlayer = 0, Coop = 1, DeathMatch = 2, TeamDeathMatch = 3, TowerDefense = 4, Survival = 5 };
+    enum GameMode : int {
+        SinglePlayer = 0,
+        Coop = 1,
+        DeathMatch = 2,
+        TeamDeathMatch = 3,
+        TowerDefense = 4,
+        Survival = 5
+    };
     enum GameStage : int { inGame = 0, EndedMatch = 1, levelComplete = 2 };
     // Scoped: its EndedMatch would clash with the match stage's.
     enum class SurvivalStage : int { Start = 0, InWave = 1, WaitingWave = 2, EndedMatch = 3 };

@@ -1,7 +1,7 @@
 #pragma once
-// Pulses the colour of the UI image on its entity between its own colour and a target colour. The blend weight comes from a curve read on the
-// global game clock, so every animator with the same curve and speed pulses in step whenever it
-// was enabled.
+// Pulses the colour of the UI image on its entity between its own colour and a target colour. The blend
+// weight comes from a curve read on the global game clock, so every animator with the same curve and speed
+// pulses in step whenever it was enabled.
 #include "platform/animation/curve.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"

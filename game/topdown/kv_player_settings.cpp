@@ -32,9 +32,23 @@ RS_ASSET(KvPlayerSettings, "KvPlayerSettings") {
 }
 
 std::vector<std::string> KvPlayerSettings::defaultCtrlMap() {
-    return {"Horizontal", "Vertical", "LookX",  "LookY",       "FireTrigger", "Reload",
-            "EquipWeapon", "Sprint",  "Aim",    "ChangeWTrigger", "Roll",     "Use",
-            "Crouch",     "ChangeWeapon", "Throw", "Fire",     "Mouse ScrollWheel"};
+    return {"Horizontal",
+            "Vertical",
+            "LookX",
+            "LookY",
+            "FireTrigger",
+            "Reload",
+            "EquipWeapon",
+            "Sprint",
+            "Aim",
+            "ChangeWTrigger",
+            "Roll",
+            "Use",
+            "Crouch",
+            "ChangeWeapon",
+            "Throw",
+            "Fire",
+            "Mouse ScrollWheel"};
 }
 
 }  // namespace game

@@ -104,7 +104,8 @@ void KvTopDownCamera::followAndShake(float dt) {
     if (rs::Entity* target = TargetToFollow.get()) {
         rig.setPosition(lerp3(rig.position(), target->transform().position(), FollowSpeed * dt));
         ActualHeight = rs::math::lerp(ActualHeight, TargetHeight + targetHeightOffset, dt * HeightSpeed);
-        if (rs::Entity* offset = CameraOffset.get()) offset->transform().setLocalPosition({0, 0, ActualHeight});
+        if (rs::Entity* offset = CameraOffset.get())
+            offset->transform().setLocalPosition({0, 0, ActualHeight});
     }
     // One kind of shake a frame; a blast's wins and the gunfire's countdown waits for it.
     float* left = nullptr;

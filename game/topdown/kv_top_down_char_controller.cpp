@@ -166,7 +166,8 @@ void KvTopDownCharController::start() {
     // 2.
     if (rs::Camera::main(e)) {
         if (KvTopDownCamera* rig = CamScript.get())
-            if (rs::Camera* cam = rig->entity().getComponentInChildren<rs::Camera>(true)) m_Cam = &cam->entity();
+            if (rs::Camera* cam = rig->entity().getComponentInChildren<rs::Camera>(true))
+                m_Cam = &cam->entity();
     } else {
         e.log().warning(
             "Warning: no main camera found. Third person character needs a Camera tagged \"MainCamera\", for "
@@ -190,6 +191,9 @@ void KvTopDownCharController::start() {
         playerCtrlMap = KvUtils::SetMultiplayerInputs(playerNmb, s, playerCtrlMap);
         if (playerNmb >= 2) JoystickEnabled = true;
     }
+    // An input name missing from the map reads 0 for good; say so once, at the start.
+    for (const std::string& name : KvUtils::MissingInputs(e.input(), playerCtrlMap))
+        e.log().error("{}: no input named \"{}\"; it reads 0", entity().path(), name);
     // 6.
     ActivateJoystick(JoystickEnabled);
     // 7.
@@ -224,7 +228,8 @@ float KvTopDownCharController::cameraRigYaw() const {
     if (rs::Entity* cam = m_Cam.get())
         if (rs::Transform* rig = cam->transform().parent()) return yawOf(*rig);
     // No camera of its own: the shared camera's rig, else the world's axes.
-    if (rs::Entity* shared = const_cast<rs::Engine&>(engine()).find("MutiplayerCamera")) return yawOf(shared->transform());
+    if (rs::Entity* shared = const_cast<rs::Engine&>(engine()).find("MutiplayerCamera"))
+        return yawOf(shared->transform());
     return 0;
 }
 
@@ -248,7 +253,8 @@ void KvTopDownCharController::mouseAimPoint() {
     rs::RaycastHit hit;
     rs::QueryFilter filter;
     filter.layerMask = kMouseRayLayers;
-    filter.triggers = rs::QueryTriggers::Ignore;
+    // The aim plane is a trigger, so that nothing stands on it or bumps into it.
+    filter.triggers = rs::QueryTriggers::Hit;
     if (!world->raycast(ray.origin, ray.direction, hit, kMouseRayLength, filter)) return;
     visual->transform().setPosition({hit.point.x, 0, hit.point.z});
     rs::Vec3 me = transform().position();
@@ -261,10 +267,18 @@ void KvTopDownCharController::update() {
     rs::Input& in = e.input();
     const float dt = e.time().deltaTime();
     KvTopDownCharInventory* inv = Inventory.get();
-    // 1.
-    if (playerNmb == 1 && in.getKeyDown(rs::Key::K)) {
-        JoystickEnabled = !JoystickEnabled;
-        ActivateJoystick(JoystickEnabled);
+    // 1. Player 1 may hold a pad beside the mouse: K switches by hand, and whichever of the two
+    // moves last aims.
+    if (playerNmb == 1) {
+        bool want = JoystickEnabled;
+        if (in.getKeyDown(rs::Key::K)) want = !want;
+        const float lx = in.getAxisRaw(inputName(kLookX)), ly = in.getAxisRaw(inputName(kLookY));
+        if (std::fabs(lx) > 0.5f || std::fabs(ly) > 0.5f) want = true;
+        if (in.mouseDelta() != rs::Vec2(0)) want = false;
+        if (want != JoystickEnabled) {
+            JoystickEnabled = want;
+            ActivateJoystick(JoystickEnabled);
+        }
     }
     // 2.
     if (!JoystickEnabled) mouseAimPoint();
@@ -357,8 +371,12 @@ void KvTopDownCharController::updateSprint() {
     rs::Input& in = engine().input();
     KvTopDownCharInventory* inv = Inventory.get();
     const bool using_ = inv && inv->UsingObject;
+    // Run dry, the character sprints again only once stamina is back to the recover limit:
+    // otherwise each trickle of recovered stamina would start a sprint of one frame.
+    if (inv && inv->ActualStamina <= 0) exhausted_ = true;
+    if (inv && exhausted_ && inv->ActualStamina >= inv->ActualStaminaRecover) exhausted_ = false;
     if (in.getButton(inputName(kSprint)) && !Rolling && glm::length(m_Move) >= 0.2f && !using_ && !crouch) {
-        if (inv && inv->ActualStamina > 0) {
+        if (inv && inv->ActualStamina > 0 && !exhausted_) {
             Sprinting = true;
             if (inv->alwaysAim) {
                 inv->Aiming = false;
@@ -408,7 +426,8 @@ void KvTopDownCharController::MouseAim(rs::Vec3 point) {
     rs::Transform& l = lookRot->transform();
     if (glm::length(point - l.position()) > 1e-4f) l.lookAt(point);
     const float dt = engine().time().deltaTime();
-    transform().setRotation(yawOnly(slerpClamped(transform().rotation(), l.rotation(), dt * AimingRotationSpeed)));
+    transform().setRotation(
+        yawOnly(slerpClamped(transform().rotation(), l.rotation(), dt * AimingRotationSpeed)));
 }
 
 void KvTopDownCharController::JoystickLook(float, float) {
@@ -422,7 +441,8 @@ void KvTopDownCharController::JoystickLook(float, float) {
     rs::Transform& self = transform();
     t.setRotation(self.rotation());
     t.setPosition(self.position() + yawRotation(cameraRigYaw()) * rs::Vec3(lx, 0, ly) * 10.0f * 5.0f);
-    if (std::fabs(lx) <= 0.2f && std::fabs(ly) <= 0.2f) t.setLocalPosition(t.localPosition() + t.forward() * 2.0f);
+    if (std::fabs(lx) <= 0.2f && std::fabs(ly) <= 0.2f)
+        t.setLocalPosition(t.localPosition() + t.forward() * 2.0f);
     rs::Transform& l = lookRot->transform();
     if (glm::length(t.position() - l.position()) > 1e-4f) l.lookAt(t.position());
     if (rs::Entity* visual = AimTargetVisual.get()) {
@@ -444,8 +464,8 @@ void KvTopDownCharController::groundCheck() {
         filter.triggers = rs::QueryTriggers::Ignore;
         filter.exclude = m_Capsule.get();
         rs::RaycastHit hit;
-        m_IsGrounded = world->raycast(transform().position() + rs::Vec3(0, kGroundRayLift, 0), -rs::math::kUp, hit,
-                                      m_GroundCheckDistance, filter);
+        m_IsGrounded = world->raycast(transform().position() + rs::Vec3(0, kGroundRayLift, 0), -rs::math::kUp,
+                                      hit, m_GroundCheckDistance, filter);
     }
     if (rs::Animator* a = animator()) a->applyRootMotion = m_IsGrounded;
 }
@@ -555,7 +575,9 @@ void KvTopDownCharController::UpdateAnimator(rs::Vec3 move) {
         } else if (useRootMotion) {
             if (a) a->applyRootMotion = true;
         } else if (!Rolling) {
-            const float speed = Sprinting ? PlayerSprintSpeed : m_Crouching ? PlayerCrouchSpeed : PlayerRunSpeed;
+            const float speed = Sprinting     ? PlayerSprintSpeed
+                                : m_Crouching ? PlayerCrouchSpeed
+                                              : PlayerRunSpeed;
             transform().translate(move * speed * dt, rs::Space::Self);
             if (a) a->applyRootMotion = false;
         }
@@ -569,7 +591,7 @@ void KvTopDownCharController::onAnimatorMove() {
     rs::Animator* a = animator();
     rs::Rigidbody* rb = m_Rigidbody.get();
     const float dt = engine().time().deltaTime();
-    if (!a || !rb || !m_IsGrounded || !(dt > 0) || !a->applyRootMotion) return;
+    if (!a || !rb || !m_IsGrounded || !(dt > 0)) return;
     rs::Vec3 v = a->deltaPosition() * m_MoveSpeedMultiplier / dt;
     v.y = rb->velocity().y;
     rb->setVelocity(v);

@@ -92,7 +92,8 @@ public:
     bool Rolling = false;
     float RollStaminaUse = 0.5f;
     // Stamina a second of sprinting costs; stamina comes back at the inventory's
-    // StaminaRecoverSpeed while the character neither sprints nor rolls.
+    // StaminaRecoverSpeed while the character neither sprints nor rolls. Once it has run out,
+    // sprinting waits until it is back to the inventory's ActualStaminaRecover.
     float SprintStaminaUse = 0.25f;
     EAction evadeAction = Jump;
     bool m_isDead = false;
@@ -165,7 +166,8 @@ private:
     void hideLaserAndCancelReload();
     rs::Animator* animator() const { return charAnimator.get(); }
     uint32_t ownLayersMask() const;
-    float evadeTimer_ = 0;  // seconds since the running roll or jump began
+    float evadeTimer_ = 0;    // seconds since the running roll or jump began
+    bool exhausted_ = false;  // stamina ran out and has not yet come back to the recover limit
 };
 
 }  // namespace game

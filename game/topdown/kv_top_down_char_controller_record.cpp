@@ -32,7 +32,8 @@ void fillSlots(KvPlayerInfo& info, const KvTopDownCharInventory& inv) {
 void KvTopDownCharController::CreatePlayerInfo() {
     rs::Engine& e = engine();
     e.log().info("player Info NOT found - Saving Info");
-    rs::Entity& holder = e.createEntity(KvTopDownCharInventory::kPlayerInfoPrefix + std::to_string(playerNmb));
+    rs::Entity& holder =
+        e.createEntity(KvTopDownCharInventory::kPlayerInfoPrefix + std::to_string(playerNmb));
     auto* info = holder.addComponent<KvPlayerInfo>();
     // A record made while another one lives removed itself.
     if (!info || holder.destroyed()) return;
@@ -74,9 +75,12 @@ void KvTopDownCharController::LoadPlayerInfo() {
     inv->ActualHealth = info->actualHealth;
     // The inventory copies the list itself only later in its set-up.
     const std::vector<rs::Ref<rs::Entity>>* list = nullptr;
-    if (const KvWeaponList* wl = inv->WeaponListObject.get()) list = &wl->weapons;
-    else if (!inv->WeaponList.empty()) list = &inv->WeaponList;
-    const size_t slots = std::min(info->weapons.size(), static_cast<size_t>(std::max(0, inv->playerWeaponLimit)));
+    if (const KvWeaponList* wl = inv->WeaponListObject.get())
+        list = &wl->weapons;
+    else if (!inv->WeaponList.empty())
+        list = &inv->WeaponList;
+    const size_t slots =
+        std::min(info->weapons.size(), static_cast<size_t>(std::max(0, inv->playerWeaponLimit)));
     std::vector<rs::Ref<rs::Entity>> initial;
     for (size_t i = 0; i < slots; ++i) {
         const int type = info->weapons[i];

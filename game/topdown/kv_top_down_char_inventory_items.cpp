@@ -96,9 +96,14 @@ void KvTopDownCharInventory::PickupWeapon(int t) {
     rs::Entity* proto = WeaponList[static_cast<size_t>(t)].get();
     if (!proto) return;
     // 1.
-    rs::Entity& made = e.instantiate(*proto, hand->transform().position(), hand->transform().rotation(), hand);
+    rs::Entity& made =
+        e.instantiate(*proto, hand->transform().position(), hand->transform().rotation(), hand);
     made.transform().setLocalRotation(rs::math::fromEuler({90, 0, 0}));
     if (const KvWeapon* kv = made.getComponent<KvWeapon>()) made.setName(kWeaponPrefix + kv->WeaponName);
+    // The weapon's own collider is for when it lies on the floor: in the hand it would join the
+    // character's body and catch on walls and ceilings.
+    for (rs::Collider* c : made.getComponentsInChildren<rs::Collider>(true))
+        if (!c->isTrigger()) c->setEnabled(false);
     // 2-3. The type goes with the slot the weapon fills, not with whichever slot was active.
     int slot = -1;
     for (size_t i = 0; i < Weapon.size(); ++i)
@@ -115,7 +120,8 @@ void KvTopDownCharInventory::PickupWeapon(int t) {
             ChangeToWeapon(slot);
         }
     } else {
-        const size_t a = static_cast<size_t>(std::clamp(ActiveWeapon, 0, static_cast<int>(Weapon.size()) - 1));
+        const size_t a =
+            static_cast<size_t>(std::clamp(ActiveWeapon, 0, static_cast<int>(Weapon.size()) - 1));
         if (rs::Entity* old = Weapon[a].get()) e.destroyImmediate(*old);
         Weapon[a] = &made;
         actualWeaponTypes[a] = t;
@@ -229,7 +235,8 @@ void KvTopDownCharInventory::EquipWeapon(bool armed) {
     }
     KvCharacterIK* ik = CharacterIKController.get();
     if (!armed) {
-        for (const char* l : {"PistolLyr", "PistolActions", "RifleActions", "PartialActions"}) setLayerWeight(a, l, 0);
+        for (const char* l : {"PistolLyr", "PistolActions", "RifleActions", "PartialActions"})
+            setLayerWeight(a, l, 0);
         if (ik) ik->setEnabled(false);
     } else {
         if (kv && kv->Type == KvWeapon::Pistol) {
@@ -281,7 +288,8 @@ void KvTopDownCharInventory::QuickReloadActive(bool active) {
 
 rs::Vec3 KvTopDownCharInventory::grenadeForce(float bulletSpeed) const {
     const rs::Transform& self = transform();
-    const float distance = AimTarget ? glm::length(AimTarget->transform().position() - self.position()) : 0.0f;
+    const float distance =
+        AimTarget ? glm::length(AimTarget->transform().position() - self.position()) : 0.0f;
     rs::Vec3 force = (self.forward() * bulletSpeed * 25.0f + rs::math::kUp * 2000.0f) * (distance / 20.0f);
     const float limit = ThrowGrenadeMaxForce * 17.0f;
     for (int i = 0; i < 3; ++i) force[i] = std::clamp(force[i], -limit, limit);
@@ -334,7 +342,8 @@ void KvTopDownCharInventory::onTriggerStay(rs::Collider& other) {
     if (e.compareTag(tags::Usable)) {
         if (UsableObject) return;
         for (const auto& c : e.components())
-            if (auto* device = dynamic_cast<KvUsableLink*>(c.get()); device && !c->destroyed() && device->UsableNow()) {
+            if (auto* device = dynamic_cast<KvUsableLink*>(c.get());
+                device && !c->destroyed() && device->UsableNow()) {
                 UsableObject = &e;
                 return;
             }
@@ -395,11 +404,20 @@ void KvTopDownCharInventory::PickupItem() {
 
 void KvTopDownCharInventory::PickupKey(int key) {
     switch (key) {
-        case 0: ++BlueKeys; break;
-        case 1: ++YellowKeys; break;
-        case 2: ++RedKeys; break;
-        case 3: ++FullKeys; break;
-        default: break;
+        case 0:
+            ++BlueKeys;
+            break;
+        case 1:
+            ++YellowKeys;
+            break;
+        case 2:
+            ++RedKeys;
+            break;
+        case 3:
+            ++FullKeys;
+            break;
+        default:
+            break;
     }
 }
 
@@ -436,15 +454,18 @@ void KvTopDownCharInventory::lateUpdate() {
         if (rs::Entity* target = CompassTarget.get()) {
             rs::Entity* compass = Compass.get();
             const rs::Vec3 at = target->transform().position();
-            if (compass && glm::length(at - compass->transform().position()) > 1e-4f) compass->transform().lookAt(at);
+            if (compass && glm::length(at - compass->transform().position()) > 1e-4f)
+                compass->transform().lookAt(at);
             const float d = glm::length(at - transform().position());
-            if (rs::TextMesh* t = CompassDistance.get()) t->text = std::to_string(static_cast<long long>(std::lround(d))) + " Mts";
+            if (rs::TextMesh* t = CompassDistance.get())
+                t->text = std::to_string(static_cast<long long>(std::lround(d))) + " Mts";
             if (d <= 2) CompassTarget = nullptr;
         }
     // Aiming arm.
     const KvWeapon* kv = activeWeapon();
     const auto* c = topDownController(*this);
-    if (aimingIK && Aiming && kv && !kv->Reloading && !isThrowing && !(c && (c->Rolling || c->Jumping || c->Sprinting)))
+    if (aimingIK && Aiming && kv && !kv->Reloading && !isThrowing &&
+        !(c && (c->Rolling || c->Jumping || c->Sprinting)))
         if (rs::Entity* hand = WeaponR.get())
             if (rs::Transform* arm = hand->transform().parent(); arm && AimTarget)
                 arm->lookAt(AimTarget->transform().position(), rs::math::kUp);

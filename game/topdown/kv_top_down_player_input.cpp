@@ -103,7 +103,8 @@ void KvTopDownPlayerInput::changeWeapon() {
     if (!in.getButtonDown(controller_->inputName(Ctrl::kChangeWeapon)) && !wheel && !triggerPressed) return;
     KvTopDownCharInventory& inv = *inventory_;
     const float now = static_cast<float>(engine().time().time());
-    if (now - inv.lastWeaponChange < changeWeaponRate || !inv.Armed || inv.isThrowing || inv.UsingObject) return;
+    if (now - inv.lastWeaponChange < changeWeaponRate || !inv.Armed || inv.isThrowing || inv.UsingObject)
+        return;
     inv.ChangeWeapon();
 }
 
@@ -119,7 +120,8 @@ void KvTopDownPlayerInput::throwGrenade() {
     if (!engine().input().getButtonDown(controller_->inputName(Ctrl::kThrow))) return;
     KvTopDownCharInventory& inv = *inventory_;
     // No grenade, nothing to make one from, or busy: no throw starts.
-    if (inv.grenadesCount <= 0 || !inv.grenadesPrefab || inv.isThrowing || inv.UsingObject || controller_->Rolling)
+    if (inv.grenadesCount <= 0 || !inv.grenadesPrefab || inv.isThrowing || inv.UsingObject ||
+        controller_->Rolling)
         return;
     inv.isThrowing = true;
     throwTimer_ = 0;

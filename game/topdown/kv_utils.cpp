@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/topdown/kv_player_settings.h"
+#include "platform/input/input.h"
 
 namespace game {
 
@@ -23,6 +24,14 @@ std::string KvUtils::floatToTimerString(float timer) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02lld:%02lld", minutes, seconds);
     return buf;
+}
+
+std::vector<std::string> KvUtils::MissingInputs(const rs::Input& input,
+                                                const std::vector<std::string>& names) {
+    std::vector<std::string> missing;
+    for (const std::string& n : names)
+        if (!n.empty() && !input.hasAxis(n)) missing.push_back(n);
+    return missing;
 }
 
 }  // namespace game

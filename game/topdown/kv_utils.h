@@ -7,6 +7,13 @@
 namespace game {
 
 class KvPlayerSettings;
+}  // namespace game
+
+namespace rs {
+class Input;
+}
+
+namespace game {
 
 class KvUtils {
 public:
@@ -14,11 +21,15 @@ public:
     // appended ("Horizontal2"). The result is always a copy of the settings' list length, so a
     // caller may change it without touching the shared asset. Without settings the caller's
     // names are returned as they are.
-    static std::vector<std::string> SetMultiplayerInputs(int playerNmb, const KvPlayerSettings* playerSettings,
+    static std::vector<std::string> SetMultiplayerInputs(int playerNmb,
+                                                         const KvPlayerSettings* playerSettings,
                                                          const std::vector<std::string>& playerCtrlMap);
     // "MM:SS", each part at least two digits: 125.7 gives "02:05". Negative and non-finite times
     // read as 0.
     static std::string floatToTimerString(float timer);
+    // The names of `names` that the input map does not define (an unknown name reads 0).
+    static std::vector<std::string> MissingInputs(const rs::Input& input,
+                                                  const std::vector<std::string>& names);
 };
 
 }  // namespace game
