@@ -10,7 +10,8 @@ RS_COMPONENT(KvNavSurfaceBaker, "KvNavSurfaceBaker") {}
 void KvNavSurfaceBaker::start() {
     rs::NavMeshSurface* surface = getComponent<rs::NavMeshSurface>();
     if (!surface) {
-        engine().log().error("{}: KvNavSurfaceBaker needs a NavMeshSurface on the same entity", entity().path());
+        engine().log().error("{}: KvNavSurfaceBaker needs a NavMeshSurface on the same entity",
+                             entity().path());
         return;
     }
     surface->bake();

@@ -37,7 +37,8 @@ TEST(ArenaScenario, TheArenaSpawnsOneArmedPlayerFollowedByItsCamera) {
     EXPECT_NE(a.controller().m_Cam.get(), nullptr);
     EXPECT_NEAR(a.controller().cameraRigYaw(), 0, 0.01f);
     // Every input name the character reads exists.
-    for (const rs::Log::Line& l : a.e.log().lines()) EXPECT_EQ(l.text.find("no input named"), std::string::npos) << l.text;
+    for (const rs::Log::Line& l : a.e.log().lines())
+        EXPECT_EQ(l.text.find("no input named"), std::string::npos) << l.text;
 }
 
 TEST(ArenaScenario, WalkingNorthRunsAtTheRunSpeedAndTheCameraFollows) {
