@@ -54,8 +54,9 @@ void TopDownFrameWith30SoldiersAnd100Bullets(benchmark::State& state) {
     const rs::Entity* proto = &e.scenes().templatePrototype("kit/bullet_rifle");
     for (int i = 0; i < kBullets; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / kBullets;
-        rs::Entity& b = e.instantiate(*proto, {kHalf * 0.8f * std::cos(a), kBulletHeight, kHalf * 0.8f * std::sin(a)},
-                                      rs::math::angleAxis(static_cast<float>(i) * 37.0f, rs::math::kUp));
+        rs::Entity& b =
+            e.instantiate(*proto, {kHalf * 0.8f * std::cos(a), kBulletHeight, kHalf * 0.8f * std::sin(a)},
+                          rs::math::angleAxis(static_cast<float>(i) * 37.0f, rs::math::kUp));
         auto* kv = b.getComponent<game::KvBullet>();
         kv->usePooling = false;
         kv->timeToLive = 1e9f;
@@ -92,16 +93,21 @@ void TopDownFrameWith30SoldiersAnd100Bullets(benchmark::State& state) {
     }
     const int healthBefore = inv->ActualHealth;
     double seconds = 0;
-    int bulletsSeen = 0;
+    int bulletsSeen = 0, samples = 0;
+    int64_t n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         step();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        bulletsSeen += static_cast<int>(e.findObjectsOfType<game::KvBullet>().size());
+        // The count walks the whole scene: now and then is enough.
+        if (n++ % 100 == 0) {
+            bulletsSeen += static_cast<int>(e.findObjectsOfType<game::KvBullet>().size());
+            ++samples;
+        }
     }
     state.counters["soldiers"] = soldiers;
     state.counters["aiming_or_attacking"] = fighting;
-    state.counters["bullets_in_flight"] = static_cast<double>(bulletsSeen) / static_cast<double>(state.iterations());
+    state.counters["bullets_in_flight"] = samples ? static_cast<double>(bulletsSeen) / samples : 0.0;
     state.counters["damage_to_player"] = healthBefore - inv->ActualHealth;
     state.counters["frame_us"] = seconds * 1e6 / static_cast<double>(state.iterations());
 }

@@ -18,21 +18,25 @@ using Json = nlohmann::json;
 
 Json rig(const std::string& name, bool follow, rs::Vec3 at = rs::Vec3(0)) {
     Json cam = {{"type", "KvTopDownCamera"}, {"CameraOffset", name + "/Offset"}, {"FollowSpeed", 2},
-                {"TargetHeight", 10}, {"targetHeightOffset", 0}, {"ActualHeight", 4}, {"HeightSpeed", 1}};
+                {"TargetHeight", 10},        {"targetHeightOffset", 0},          {"ActualHeight", 4},
+                {"HeightSpeed", 1}};
     if (follow) cam["TargetToFollow"] = "Target";
     return {{"name", name},
             {"position", {at.x, at.y, at.z}},
             {"components", Json::array({cam})},
-            {"children", Json::array({{{"name", "Offset"},
-                                       {"children", Json::array({{{"name", "Camera"},
-                                                                  {"components", Json::array({{{"type", "Camera"}}})}}})}}})}};
+            {"children",
+             Json::array(
+                 {{{"name", "Offset"},
+                   {"children", Json::array({{{"name", "Camera"},
+                                              {"components", Json::array({{{"type", "Camera"}}})}}})}}})}};
 }
 
 struct Rigs {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
     explicit Rigs(bool follow = true) {
-        Json entities = Json::array({{{"name", "Target"}, {"position", {10, 0, 0}}}, rig("RigA", follow), rig("RigB", follow)});
+        Json entities = Json::array(
+            {{{"name", "Target"}, {"position", {10, 0, 0}}}, rig("RigA", follow), rig("RigB", follow)});
         te.loadScene(Json{{"entities", entities}}.dump());
         te.frames(1, 0);
     }

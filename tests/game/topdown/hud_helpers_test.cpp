@@ -23,9 +23,9 @@ TEST(KvUtils, TimerTextIsMinutesAndSecondsOfAtLeastTwoDigits) {
     const struct {
         float seconds;
         const char* text;
-    } rows[] = {{0, "00:00"},       {59.99f, "00:59"}, {60, "01:00"},           {125.7f, "02:05"},
-                {3599.5f, "59:59"}, {6000, "100:00"},  {-3, "00:00"},           {std::nanf(""), "00:00"},
-                {-INFINITY, "00:00"}};
+    } rows[] = {{0, "00:00"},      {59.99f, "00:59"},        {60, "01:00"},
+                {125.7f, "02:05"}, {3599.5f, "59:59"},       {6000, "100:00"},
+                {-3, "00:00"},     {std::nanf(""), "00:00"}, {-INFINITY, "00:00"}};
     for (const auto& r : rows) EXPECT_EQ(KvUtils::floatToTimerString(r.seconds), r.text) << r.seconds;
     // A huge time still gives one text, not an overflow.
     EXPECT_FALSE(KvUtils::floatToTimerString(1e30f).empty());
@@ -52,7 +52,8 @@ TEST(KvUtils, EveryNameATopDownPlayerReadsIsInTheInputMap) {
     rstest::TestEngine te;
     game::KvPlayerSettings settings;
     for (int player = 1; player <= 4; ++player) {
-        EXPECT_TRUE(KvUtils::MissingInputs(te->input(), KvUtils::SetMultiplayerInputs(player, &settings, {})).empty())
+        EXPECT_TRUE(
+            KvUtils::MissingInputs(te->input(), KvUtils::SetMultiplayerInputs(player, &settings, {})).empty())
             << "player " << player;
         EXPECT_TRUE(te->input().hasAxis("Player" + std::to_string(player) + "Start"));
     }
@@ -70,13 +71,23 @@ TEST(HudHelpers, ShadowTextFollowsItsSourcesOwnFlagAndStringAndMarkersStayOnTheF
     Json entities = Json::array(
         {{{"name", "Canvas"},
           {"components", Json::array({{{"type", "Canvas"}}})},
-          {"children", Json::array({ui("Hidden", Json::array(), Json::array({ui("Source", Json::array({{{"type", "Text"}, {"text", "12"}}}))}), false),
-                                    ui("Shadow", Json::array({{{"type", "Text"}}, {{"type", "KvShadowText"}, {"text", "Canvas/Hidden/Source"}}})),
-                                    ui("Bar", Json::array()),
-                                    ui("Trail", Json::array({{{"type", "KvHUDLerpBar"}, {"ReferenceGO", "Canvas/Bar"}, {"Speed", 2}}}))})}},
+          {"children",
+           Json::array(
+               {ui("Hidden", Json::array(),
+                   Json::array({ui("Source", Json::array({{{"type", "Text"}, {"text", "12"}}}))}), false),
+                ui("Shadow", Json::array({{{"type", "Text"}},
+                                          {{"type", "KvShadowText"}, {"text", "Canvas/Hidden/Source"}}})),
+                ui("Bar", Json::array()),
+                ui("Trail",
+                   Json::array(
+                       {{{"type", "KvHUDLerpBar"}, {"ReferenceGO", "Canvas/Bar"}, {"Speed", 2}}}))})}},
          {{"name", "Hero"}, {"position", {3, 1.5, -2}}},
-         {{"name", "Marker"}, {"components", Json::array({{{"type", "KvCopyPosition"}, {"targetObject", "Hero"}, {"floorOffset", 0.05}}})}},
-         {{"name", "Loose"}, {"position", {1, 7, 1}}, {"components", Json::array({{{"type", "KvCopyPosition"}}})}}});
+         {{"name", "Marker"},
+          {"components",
+           Json::array({{{"type", "KvCopyPosition"}, {"targetObject", "Hero"}, {"floorOffset", 0.05}}})}},
+         {{"name", "Loose"},
+          {"position", {1, 7, 1}},
+          {"components", Json::array({{{"type", "KvCopyPosition"}}})}}});
     te.loadScene(Json{{"entities", entities}}.dump());
     rs::Engine& e = te.engine();
     e.find("Canvas/Bar")->transform().setLocalScale({0.5f, 1, 1});

@@ -40,16 +40,21 @@ struct Carrier {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
     explicit Carrier(Json fields = Json::object(), Json extra = Json::array()) {
-        Json inv = {{"type", "KvTopDownCharInventory"}, {"WeaponListObject", "asset:kit_weapon_list"},
-                    {"WeaponR", "Hero/Hand"}, {"WeaponL", "Hero/Off"}, {"AimTarget", "Aim"}};
+        Json inv = {{"type", "KvTopDownCharInventory"},
+                    {"WeaponListObject", "asset:kit_weapon_list"},
+                    {"WeaponR", "Hero/Hand"},
+                    {"WeaponL", "Hero/Off"},
+                    {"AimTarget", "Aim"}};
         for (auto& [k, v] : fields.items()) inv[k] = v;
         Json entities = Json::array(
             {{{"name", "Hero"},
               {"tag", "Player"},
-              {"components", Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}},
-                                          {{"type", "Rigidbody"}, {"isKinematic", true}},
-                                          inv})},
-              {"children", Json::array({{{"name", "Hand"}, {"position", {0.2, 1.2, 0.4}}}, {{"name", "Off"}}})}},
+              {"components",
+               Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}},
+                            {{"type", "Rigidbody"}, {"isKinematic", true}},
+                            inv})},
+              {"children",
+               Json::array({{{"name", "Hand"}, {"position", {0.2, 1.2, 0.4}}}, {{"name", "Off"}}})}},
              {{"name", "Aim"}, {"position", {0, 0, 20}}}});
         for (auto& x : extra) entities.push_back(x);
         te.loadScene(Json{{"entities", entities}}.dump());
@@ -131,7 +136,8 @@ TEST(WeaponSlots, AnInitialWeaponMissingFromTheListIsSkippedWithALine) {
     EXPECT_EQ(c.held(0), "Player_Laser");
     EXPECT_EQ(inv.actualWeaponTypes[0], 5);
     bool said = false;
-    for (const auto& l : c.e.log().lines()) said = said || l.text.find("is not in the weapon list") != std::string::npos;
+    for (const auto& l : c.e.log().lines())
+        said = said || l.text.find("is not in the weapon list") != std::string::npos;
     EXPECT_TRUE(said);
 }
 
@@ -168,8 +174,12 @@ TEST(Grenades, TheThrowForceGrowsWithTheAimDistanceUpToTheLimitAndTheCountIsCapp
 }
 
 TEST(Compass, ShowsTheRoundedDistanceAndLetsGoOfItsTargetAtTwoUnits) {
-    Json extra = Json::array({{{"name", "Goal"}, {"position", {0, 0, 7.6}}},
-                              {{"name", "Compass"}, {"active", false}, {"children", Json::array({{{"name", "Distance"}, {"components", Json::array({{{"type", "TextMesh"}}})}}})}}});
+    Json extra = Json::array(
+        {{{"name", "Goal"}, {"position", {0, 0, 7.6}}},
+         {{"name", "Compass"},
+          {"active", false},
+          {"children",
+           Json::array({{{"name", "Distance"}, {"components", Json::array({{{"type", "TextMesh"}}})}}})}}});
     Carrier c(Json{{"Compass", "Compass"}, {"CompassDistance", "Compass/Distance#TextMesh"}}, extra);
     KvTopDownCharInventory& inv = c.inv();
     rs::Entity* goal = c.e.find("Goal");
@@ -190,8 +200,9 @@ TEST(InReach, OnlyTheHeldDeviceLeavingLetsGoAndAUseWithoutItsEndTimesOut) {
         return Json{{"name", name},
                     {"tag", "Usable"},
                     {"position", {x, 0, 0}},
-                    {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1.5, 2, 1.5}}},
-                                                {{"type", "TestUsableDevice"}}})}};
+                    {"components",
+                     Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1.5, 2, 1.5}}},
+                                  {{"type", "TestUsableDevice"}}})}};
     };
     Carrier c(Json::object(), Json::array({device("DeviceA", 0.5f), device("DeviceB", 6)}));
     KvTopDownCharInventory& inv = c.inv();
