@@ -241,9 +241,9 @@ def character():
             "children": [body, ring, hud()]}
     rig = {"name": "PlayerCamera", "rotation": [-55, 180, 0],
            "components": [{"type": "KvTopDownCamera", "TargetToFollow": "Character", "CameraOffset": "PlayerCamera/Offset",
-                           "FollowSpeed": 6, "TargetHeight": 15, "targetHeightOffset": 0, "ActualHeight": 15,
+                           "FollowSpeed": 6, "TargetHeight": 24, "targetHeightOffset": 0, "ActualHeight": 24,
                            "HeightSpeed": 2}],
-           "children": [{"name": "Offset", "position": [0, 0, 15], "rotation": [0, 180, 0], "children": [
+           "children": [{"name": "Offset", "position": [0, 0, 24], "rotation": [0, 180, 0], "children": [
                {"name": "Camera", "tag": "MainCamera",
                 "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 300,
                                 "clearFlags": "SolidColor", "backgroundColor": [0.12, 0.13, 0.16, 1]},

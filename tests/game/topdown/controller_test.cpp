@@ -7,8 +7,8 @@
 
 #include "arena_fixture.h"
 #include "game/kitweapons/kv_weapon_list.h"
-#include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_game_setup.h"
+#include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_player_info.h"
 #include "platform/scene/scene.h"
 
@@ -48,7 +48,8 @@ TEST(TopDownController, EachStanceMovesAtItsOwnSpeedAtTwentyToAHundredAndFortyFo
             a.seconds(1);  // the keys' axis ramps up and the stance settles
             const float z = a.character().transform().position().z;
             a.seconds(1);
-            EXPECT_NEAR(a.character().transform().position().z - z, s.speed, 0.1f * s.speed) << s.stance << " " << fps;
+            EXPECT_NEAR(a.character().transform().position().z - z, s.speed, 0.1f * s.speed)
+                << s.stance << " " << fps;
             EXPECT_NEAR(a.controller().stanceSpeed(), s.speed, 1e-5f) << s.stance << " " << fps;
         }
 }

@@ -10,6 +10,9 @@
 #include "game/kitweapons/kv_bullet.h"
 #include "game/topdown/kv_game_setup.h"
 #include "platform/core/message.h"
+#include "platform/input/input_tape.h"
+#include "platform/scene/dump.h"
+#include "platform/scene/scene.h"
 
 namespace {
 
@@ -269,6 +272,59 @@ TEST(ArenaScenario, DeathStopsEveryInputAndTellsTheGameSetup) {
     bool lost = false;
     for (const rs::Log::Line& l : a.e.log().lines()) lost = lost || l.text == "You Lose";
     EXPECT_TRUE(lost);
+}
+
+}  // namespace
+
+namespace {
+
+// A fight played from the keyboard and mouse and recorded; its tape replayed on a fresh engine
+// gives the same state, frame for frame.
+uint64_t playFight(rs::InputTape& tape, bool drive) {
+    rstest::TestEngine te;
+    rs::Engine& e = te.engine();
+    e.setInputTape(&tape);
+    e.scenes().load("TD_Arena");
+    auto frames = [&](int n) { te.frames(n, 1.0f / 60); };
+    frames(3);
+    auto press = [&](Key k) {
+        if (drive) e.input().pressKey(k);
+    };
+    auto release = [&](Key k) {
+        if (drive) e.input().releaseKey(k);
+    };
+    if (drive) e.input().moveMouseTo({700, 520});
+    press(Key::W);
+    frames(60);
+    press(Key::Mouse1);
+    press(Key::Mouse0);
+    frames(90);
+    release(Key::Mouse0);
+    press(Key::Space);
+    frames(2);
+    release(Key::Space);
+    release(Key::W);
+    press(Key::R);
+    frames(2);
+    release(Key::R);
+    frames(60);
+    return rs::stateHash(e);
+}
+
+TEST(ArenaScenario, ARecordedFightReplaysToTheSameState) {
+    const std::string file = rstest::tempDir("td-tape") + "/fight.tape";
+    std::string error;
+    rs::InputTape::Header header;
+    header.scene = "TD_Arena";
+    uint64_t recorded = 0;
+    {
+        auto tape = rs::InputTape::startRecording(file, header, &error);
+        ASSERT_NE(tape, nullptr) << error;
+        recorded = playFight(*tape, true);
+    }
+    auto replay = rs::InputTape::openReplay(file, &error);
+    ASSERT_NE(replay, nullptr) << error;
+    EXPECT_EQ(playFight(*replay, false), recorded);
 }
 
 }  // namespace
