@@ -233,8 +233,10 @@ private:
     // True when `e` is one of this character's own HUD canvases or inside one.
     bool inOwnHud(const rs::Entity& e) const;
     rs::Entity& bloodParent();
-    float mixedTemperature_ = -1;  // the temperature the material mixes were last written for
-    float useTimer_ = 0;           // seconds the running use or pick-up has waited
+    float mixedTemperature_ = -1;    // the temperature the material mixes were last written for
+    float useTimer_ = 0;             // seconds the running use or pick-up has waited
+    rs::Ref<rs::Entity> useDevice_;  // the device being used (none for a pick-up)
+    bool usingDevice_ = false;       // a device use runs (so a device gone in the middle is told apart)
 };
 
 }  // namespace game

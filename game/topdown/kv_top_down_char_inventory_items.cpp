@@ -370,6 +370,8 @@ void KvTopDownCharInventory::StartUsingGeneric(const std::string& trigger) {
     Aiming = false;
     UsingObject = true;
     useTimer_ = 0;
+    useDevice_ = trigger == "Pickup" ? nullptr : UsableObject;
+    usingDevice_ = static_cast<bool>(useDevice_);
     if (c) c->m_CanMove = false;
     (void)link;
     if (rs::Animator* a = charAnimator.get(); a && !trigger.empty()) a->setTrigger(trigger);
@@ -378,6 +380,8 @@ void KvTopDownCharInventory::StartUsingGeneric(const std::string& trigger) {
 }
 
 void KvTopDownCharInventory::StopUse() {
+    useDevice_ = nullptr;
+    usingDevice_ = false;
     if (auto* c = topDownController(*this)) c->m_CanMove = true;
     if (rs::Animator* a = charAnimator.get()) a->setTrigger("StopUse");
     UsingObject = false;
@@ -386,6 +390,8 @@ void KvTopDownCharInventory::StopUse() {
 }
 
 void KvTopDownCharInventory::EndPickup() {
+    useDevice_ = nullptr;
+    usingDevice_ = false;
     if (auto* c = topDownController(*this)) c->m_CanMove = true;
     UsingObject = false;
     useTimer_ = 0;
@@ -443,11 +449,20 @@ void KvTopDownCharInventory::lateUpdate() {
     // the middle) must not freeze the character for good.
     if (UsingObject) {
         useTimer_ += dt;
+        rs::Entity* device = useDevice_.get();
+        const bool deviceGone = useDevice_.get() == nullptr && usingDevice_;
         if (useTimer_ > kUseTimeout) {
             engine().log().warning("{}: a use got no end in {} s; cancelled", entity().name(), kUseTimeout);
             StopUse();
+        } else if (isDead || deviceGone || (device && !device->activeInHierarchy())) {
+            // The device went away in the middle of the use, or the user died: the use is over.
+            StopUse();
         }
     }
+    // A held device or pickup switched off leaves no trigger report: let go of it here, or it
+    // would keep every other device out of reach.
+    if (rs::Entity* u = UsableObject.get(); u && !u->activeInHierarchy()) UsableObject = nullptr;
+    if (rs::Entity* p = PickupObj.get(); p && !p->activeInHierarchy()) PickupObj = nullptr;
     if (isDead) return;
     // Compass.
     if (CompassActive)

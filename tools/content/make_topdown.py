@@ -254,6 +254,18 @@ def character():
     return {"name": "TDSoldier", "children": [char, rig, marker]}
 
 
+def game_over():
+    return {"name": "TDGameOver", "children": [{
+        "name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                           "matchWidthOrHeight": 0.5, "sortingOrder": 5}],
+        "children": [
+            image("Shade", rect((0, 0), (1, 1), (0, 0), (0, 0)), (0, 0, 0, 0.45)),
+            text("Title", rect((0.5, 0.5), (0.5, 0.5), (0, 40), (800, 90)), "YOU DIED", 72, (1, 0.3, 0.25, 1),
+                 "MiddleCenter"),
+            text("Hint", rect((0.5, 0.5), (0.5, 0.5), (0, -40), (800, 50)), "Press Enter or Start to try again",
+                 30, align="MiddleCenter")]}]}
+
+
 def grenade():
     g = json.loads((ROOT / "templates" / "kit" / "grenade.json").read_text())
     g = copy.deepcopy(g)
@@ -425,7 +437,8 @@ def scene():
             "playersPrefabs": ["template:td/soldier"],
             "playersSpawnPos": ["SpawnPoints/P1", "SpawnPoints/P2", "SpawnPoints/P3", "SpawnPoints/P4"],
             "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
-            "levelSettings": "asset:td_level_settings", "weaponList": "asset:kit_weapon_list"}]},
+            "levelSettings": "asset:td_level_settings", "weaponList": "asset:kit_weapon_list",
+            "GameOverUI": "template:td/game_over"}]},
         {"name": "VFXBloodParent"},
         {"name": "Enemies", "children": [
             {"template": f"enemy/{kind}", "name": name, "position": list(p), "rotation": [0, yaw, 0]}
@@ -438,6 +451,7 @@ def outputs():
     files = {
         ROOT / "templates" / "td" / "soldier.json": character(),
         ROOT / "templates" / "td" / "grenade.json": grenade(),
+        ROOT / "templates" / "td" / "game_over.json": game_over(),
         ROOT / "animators" / "td_character.json": animator(),
         ROOT / "assets" / "td_player_settings.json": player_settings(),
         ROOT / "assets" / "td_level_settings.json": level_settings(),

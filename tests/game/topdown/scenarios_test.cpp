@@ -272,6 +272,17 @@ TEST(ArenaScenario, DeathStopsEveryInputAndTellsTheGameSetup) {
     bool lost = false;
     for (const rs::Log::Line& l : a.e.log().lines()) lost = lost || l.text == "You Lose";
     EXPECT_TRUE(lost);
+    EXPECT_NE(a.e.find("TDGameOver (Clone)"), nullptr);
+    // Start brings the level back with one life fewer, the player alive again.
+    a.release(Key::W);
+    a.release(Key::Mouse0);
+    a.tap(Key::Return);
+    a.frames(2);
+    EXPECT_EQ(a.e.find("TDGameOver (Clone)"), nullptr);
+    EXPECT_FALSE(a.inventory().isDead);
+    auto* setup = a.e.findObjectOfType<game::KvGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->livesPerPlayer[0], 2);
 }
 
 }  // namespace

@@ -222,8 +222,20 @@ TEST(InReach, OnlyTheHeldDeviceLeavingLetsGoAndAUseWithoutItsEndTimesOut) {
     EXPECT_TRUE(inv.UsingObject);
     c.te.seconds(1);
     EXPECT_FALSE(inv.UsingObject);
+    // A device switched off in the middle of its use ends the use.
+    inv.StartUsingGeneric("Use");
+    c.te.frames(1);
+    EXPECT_TRUE(inv.UsingObject);
+    rs::Entity* a = c.e.find("DeviceA");
+    a->setActive(false);
+    c.te.frames(1);
+    EXPECT_FALSE(inv.UsingObject);
+    EXPECT_EQ(inv.UsableObject.get(), nullptr);
+    a->setActive(true);
+    c.te.frames(3);
+    EXPECT_EQ(inv.UsableObject.get(), a);
     // The held device leaving lets go of it.
-    c.e.find("DeviceA")->transform().setPosition({9, 0, 9});
+    a->transform().setPosition({9, 0, 9});
     c.te.frames(3);
     EXPECT_EQ(inv.UsableObject.get(), nullptr);
 }
