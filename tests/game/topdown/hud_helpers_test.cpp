@@ -107,3 +107,45 @@ TEST(HudHelpers, ShadowTextFollowsItsSourcesOwnFlagAndStringAndMarkersStayOnTheF
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HudHelpers, ColourAnimatorsRunOnTheGameClockAndTheBillboardNeedsACamera) {
+    rstest::TestEngine te;
+    Json curve = {{"keys", Json::array({Json::array({0, 0}), Json::array({1, 1})})}, {"tangents", "linear"}};
+    Json entities = Json::array(
+        {{{"name", "Canvas"},
+          {"components", Json::array({{{"type", "Canvas"}}})},
+          {"children",
+           Json::array(
+               {ui("Early", Json::array({{{"type", "Image"}, {"color", {1, 1, 1, 1}}},
+                                         {{"type", "KvHUDAnimateImageColor"}, {"colorCurve", curve}}})),
+                ui("Late",
+                   Json::array({{{"type", "Text"}, {"color", {1, 1, 1, 1}}},
+                                {{"type", "KvHUDAnimateTextColor"}, {"colorCurve", curve}}}),
+                   Json::array(), false)})}},
+         {{"name", "Sign"},
+          {"rotation", {0, 30, 0}},
+          {"components",
+           Json::array({{{"type", "KvLookToCamera"}}, {{"type", "KvAutoRotate"}, {"Speed", 2}}})}}});
+    te.loadScene(Json{{"entities", entities}}.dump());
+    rs::Engine& e = te.engine();
+    te.seconds(0.5);
+    rs::Entity* late = nullptr;
+    e.forEachEntity([&](rs::Entity& x) {
+        if (x.name() == "Late") late = &x;
+    });
+    ASSERT_NE(late, nullptr);
+    late->setActive(true);
+    te.frames(1);
+    // Both are half-way to black: the curve runs on the game clock, whenever each started.
+    const rs::Color early = e.find("Canvas/Early")->getComponent<rs::Image>()->color;
+    const rs::Color lateColor = late->getComponent<rs::Text>()->color;
+    EXPECT_NEAR(early.r, 1 - static_cast<float>(e.time().time()), 1e-3f);
+    EXPECT_NEAR(early.r, lateColor.r, 1e-6f);
+    // No main camera: the billboard leaves the rotation to the spinner (2 x 1 degree a second).
+    const float yaw = e.find("Sign")->transform().eulerAngles().y;
+    EXPECT_NEAR(yaw, 30 + 2 * static_cast<float>(e.time().time()), 0.05f);
+}
+
+}  // namespace

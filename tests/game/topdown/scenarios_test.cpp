@@ -339,3 +339,54 @@ TEST(ArenaScenario, ARecordedFightReplaysToTheSameState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArenaScenario, AGamepadMovesWithTheLeftStickAndAimsWithTheRightOne) {
+    Arena a;
+    game::KvTopDownCharController& c = a.controller();
+    rs::Input& in = a.e.input();
+    EXPECT_FALSE(c.JoystickEnabled);
+    // Right stick to the east, the aim button (LB) held: the stick takes over the aim.
+    in.setJoystickAxis(1, 3, 1);
+    in.pressKey(rs::joystickButton(1, 4));
+    a.seconds(0.6);
+    EXPECT_TRUE(c.JoystickEnabled);
+    EXPECT_TRUE(a.inventory().Aiming);
+    EXPECT_GT(a.character().transform().forward().x, 0.97f);
+    // Left stick half forward: half the aiming speed, still facing the stick's way.
+    in.setJoystickAxis(1, 1, -0.5f);
+    a.seconds(0.5);
+    const float z = a.character().transform().position().z;
+    a.seconds(1);
+    EXPECT_NEAR(a.character().transform().position().z - z, 0.5f * 3, 0.2f);
+    EXPECT_GT(a.character().transform().forward().x, 0.97f);
+    // The trigger fires.
+    const int bullets = a.weapon()->ActualBullets;
+    in.setJoystickAxis(1, 9, 1);
+    a.seconds(0.3);
+    EXPECT_LT(a.weapon()->ActualBullets, bullets);
+    // Let go of the stick and move the mouse: the aim is the mouse's again.
+    in.setJoystickAxis(1, 3, 0);
+    in.moveMouseBy({5, 0});
+    a.frames(2);
+    EXPECT_FALSE(c.JoystickEnabled);
+}
+
+TEST(ArenaScenario, AMeleeWeaponStrikesFromItsClipInsteadOfShooting) {
+    Arena a;
+    game::KvTopDownCharInventory& inv = a.inventory();
+    inv.PickupWeapon(4);  // both slots full: the machete replaces the rifle in the hands
+    a.frames(1);
+    ASSERT_EQ(a.weapon()->Type, game::KvWeapon::Melee);
+    rs::Animator* anim = a.character().getComponent<rs::Animator>();
+    a.hold(Key::Mouse0);
+    a.frames(3);
+    EXPECT_TRUE(anim->isInState("Melee"));
+    a.release(Key::Mouse0);
+    a.seconds(0.8);
+    EXPECT_TRUE(anim->isInState("Grounded"));
+    EXPECT_FALSE(a.controller().Rolling);
+}
+
+}  // namespace
