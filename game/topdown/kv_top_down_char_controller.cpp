@@ -228,8 +228,7 @@ float KvTopDownCharController::cameraRigYaw() const {
     if (rs::Entity* cam = m_Cam.get())
         if (rs::Transform* rig = cam->transform().parent()) return yawOf(*rig);
     // No camera of its own: the shared camera's rig, else the world's axes.
-    if (rs::Entity* shared = const_cast<rs::Engine&>(engine()).find("MutiplayerCamera"))
-        return yawOf(shared->transform());
+    if (rs::Entity* shared = engine().find("MutiplayerCamera")) return yawOf(shared->transform());
     return 0;
 }
 
