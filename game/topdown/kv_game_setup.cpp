@@ -10,6 +10,7 @@
 #include "game/kitweapons/kv_weapon.h"
 #include "game/kitweapons/kv_weapon_list.h"
 #include "game/topdown/kv_level_settings.h"
+#include "game/topdown/kv_objectives_manager.h"
 #include "game/topdown/kv_player_info.h"
 #include "game/topdown/kv_player_settings.h"
 #include "game/topdown/kv_top_down_camera.h"
@@ -123,7 +124,7 @@ void KvGameSetup::start() {
     playersControllers.assign(kMaxPlayers, nullptr);
     playersInventorys.assign(kMaxPlayers, nullptr);
     spawnPointFull.assign(playersSpawnPos.size(), false);
-    // 3. The pickups and item spawners take the settings when they come with their subsystem.
+    // 3.
     if (chosen) {
         weaponNames.clear();
         if (const KvWeaponList* list = weaponList.get())
@@ -131,8 +132,7 @@ void KvGameSetup::start() {
                 if (const rs::Entity* proto = w.get())
                     if (const KvWeapon* kv = proto->getComponent<KvWeapon>())
                         weaponNames.push_back(kv->WeaponName);
-        pickups.clear();
-        for (rs::Entity* p : e.findAllWithTag(tags::Pickup)) pickups.emplace_back(p);
+        SetupPickups();
     }
     std::vector<std::string> starts(std::begin(kStartButtons), std::end(kStartButtons));
     for (const std::string& name : KvUtils::MissingInputs(e.input(), starts))
@@ -195,6 +195,8 @@ void KvGameSetup::StartGame() {
             e.log().info("Turning Off GameOver UI");
         }
     }
+    // 5 and 7: the chain starts once its resume index is known.
+    if (mode == SinglePlayer) StartObjectives();
 }
 
 // ---- spawning -------------------------------------------------------------------------------
@@ -309,7 +311,7 @@ void KvGameSetup::update() {
     }
     // 3. The couch modes' respawns come with those modes.
     // 4.
-    spawnPointFull.resize(playersSpawnPos.size(), false);
+    RefreshSpawnPoints();
     // 5.
     if (mode == Survival) UpdateSurvivalGame();
 }
@@ -351,6 +353,8 @@ void KvGameSetup::GameOver() {
         if (!c) continue;
         if (KvPlayerInfo* info = KvPlayerInfo::player1.get()) {
             info->loadPrevSettings = true;
+            if (const KvObjectivesManager* m = objectivesManager.get())
+                info->lastObjectiveActive = std::max(0, m->actualObjective);
             if (useLives && !livesPerPlayer.empty()) info->lives = livesPerPlayer[0] - 1;
         }
         c->StopMoving("GameOver");
@@ -364,6 +368,7 @@ void KvGameSetup::CallEnemiesToStop() {
 void KvGameSetup::PlayerReachedEndZone(int playerNmb) {
     if (stage == levelComplete) return;
     const int i = playerNmb - 1;
+    if (ObjectivesPending()) return;
     if (i < 0 || i >= kMaxPlayers || !playerEntity(i)) return;
     playerReachedEndZone[static_cast<size_t>(i)] = true;
     engine().log().info("player is here {}", playerNmb);
@@ -384,6 +389,12 @@ void KvGameSetup::LevelDone() {
     if (mode == SinglePlayer)
         for (const rs::Ref<KvTopDownCharController>& c : playersControllers)
             if (KvTopDownCharController* ctrl = c.get()) ctrl->SavePlayerInfo();
+    // The next level is a fresh start: a loss in this one must not move its player or resume its
+    // chain.
+    if (KvPlayerInfo* info = KvPlayerInfo::player1.get()) {
+        info->loadPrevSettings = false;
+        info->lastObjectiveActive = 0;
+    }
     LoadNextLevel();
 }
 

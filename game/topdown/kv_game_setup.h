@@ -142,6 +142,17 @@ public:
     void InterWaveSetup();
     void SetSurvivalStage(SurvivalStage next);
 
+    // ---- the level flow (kv_game_setup_level.cpp) ----
+    // Hands the shared settings and the weapon names to every pickup and item spawner.
+    void SetupPickups();
+    // Single player: takes the objective chain on this entity, resumes it at the stored objective
+    // after a loss, then starts it.
+    void StartObjectives();
+    // Copies each spawn point's `isFull`.
+    void RefreshSpawnPoints();
+    // The objective chain holds the level open: a manager is running and not yet clear.
+    bool ObjectivesPending() const;
+
     // True when player `index` (0-based) has a live, not dead character.
     bool playerAlive(int index) const;
     // The live character entity of player `index` (0-based), or null.

@@ -437,7 +437,11 @@ void KvTopDownCharInventory::ActivateCompass(rs::Entity* target) {
     CompassTarget = target;
 }
 
-void KvTopDownCharInventory::DeactivateCompass() {}
+void KvTopDownCharInventory::DeactivateCompass() {
+    if (rs::Entity* c = Compass.get()) c->setActive(false);
+    CompassActive = false;
+    CompassTarget = nullptr;
+}
 
 void KvTopDownCharInventory::TestAssignTarget() {
     if (rs::Entity* e = engine().find("PickupExample_RocketLauncher")) ActivateCompass(e);

@@ -190,6 +190,14 @@ def character():
         {"name": "WeaponL", "position": [-0.25, 1.3, 0.2]},
     ]}
     ring = mesh("Ring", (0, 0.02, 0), (1.1, 0.01, 1.1), [1, 1, 1, 0.6], "Cylinder")
+    # The objective compass: an arrow on the floor round the character that points at the current
+    # goal, with its distance ("12 Mts") at its tip. Shown only while an objective uses it.
+    compass = {"name": "Compass", "active": False, "position": [0, 0.06, 0], "children": [
+        mesh("Arrow", (0, 0, 1.3), (0.22, 0.02, 0.7), [1, 0.85, 0.2, 0.9]),
+        mesh("Tip", (0, 0, 1.75), (0.4, 0.02, 0.2), [1, 0.85, 0.2, 0.9]),
+        {"name": "Distance", "position": [0, 0.1, 2.2], "rotation": [90, 0, 0],
+         "components": [{"type": "TextMesh", "text": "", "characterSize": 0.05, "fontSize": 40,
+                         "color": [1, 0.9, 0.4, 1]}]}]}
     inventory = {
         "type": "KvTopDownCharInventory", "characterName": "Soldier", "Health": 100,
         "Stamina": 1, "StaminaRecoverSpeed": 0.25,
@@ -219,6 +227,7 @@ def character():
         "quickReloadPanel": "Character/HUD/Panel/QuickReload",
         "quickReloadMarker": "Character/HUD/Panel/QuickReload/Marker",
         "quickReloadZone": "Character/HUD/Panel/QuickReload/Zone",
+        "Compass": "Character/Compass", "CompassDistance": "Character/Compass/Distance#TextMesh",
     }
     controller = {
         "type": "KvTopDownCharController", "playerSettings": "asset:td_player_settings",
@@ -238,7 +247,7 @@ def character():
                 {"type": "Animator", "controller": "td_character", "applyRootMotion": False},
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0},
                 inventory, controller, {"type": "KvTopDownPlayerInput"}],
-            "children": [body, ring, hud()]}
+            "children": [body, ring, compass, hud()]}
     rig = {"name": "PlayerCamera", "rotation": [-55, 180, 0],
            "components": [{"type": "KvTopDownCamera", "TargetToFollow": "Character", "CameraOffset": "PlayerCamera/Offset",
                            "FollowSpeed": 6, "TargetHeight": 24, "targetHeightOffset": 0, "ActualHeight": 24,
@@ -374,7 +383,9 @@ def player_settings():
 
 
 def level_settings():
-    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Arena"]}
+    # The campaign's scenes come from tools/content/make_campaign.py.
+    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Level1", "TD_Level2"],
+            "availableCoopLevels": ["TD_Coop1"]}
 
 
 def box(name, pos, size, color, layer="Level", rot=None):
