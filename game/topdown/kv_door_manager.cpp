@@ -91,7 +91,8 @@ void KvDoorManager::prune() {
         const rs::Entity* e = r.get();
         if (!e || !e->activeInHierarchy()) return true;
         if (const auto* inv = e->getComponent<KvTopDownCharInventory>()) return inv->isDead;
-        if (const auto* ai = e->getComponent<KvEnemyAI>()) return ai->dead || ai->actualState == KvEnemyAI::Dead;
+        if (const auto* ai = e->getComponent<KvEnemyAI>())
+            return ai->dead || ai->actualState == KvEnemyAI::Dead;
         return false;
     });
 }
@@ -105,7 +106,8 @@ void KvDoorManager::setOpen(bool open) {
 void KvDoorManager::onTriggerStay(rs::Collider& other) {
     rs::Entity& e = other.entity();
     if (!IsActive || !admits(e) || TargetGameObjects.empty()) return;
-    if (std::none_of(inside_.begin(), inside_.end(), [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; }))
+    if (std::none_of(inside_.begin(), inside_.end(),
+                     [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; }))
         inside_.emplace_back(&e);
     prune();
     setOpen(!inside_.empty());

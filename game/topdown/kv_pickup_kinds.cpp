@@ -1,6 +1,6 @@
 // The pickup kinds: names and what each hands over.
-#include "game/topdown/kv_player_settings.h"
 #include "game/topdown/kv_pickup_kinds.h"
+#include "game/topdown/kv_player_settings.h"
 
 #include <algorithm>
 
@@ -11,22 +11,22 @@
 namespace game {
 
 RS_COMPONENT(KvPickupAmmo, "KvPickupAmmo") {
-    describePickupObject(t);
+    t.base<KvPickupObject>();
     t.field("LoadType", &KvPickupAmmo::LoadType);
 }
 RS_COMPONENT(KvPickupGrenades, "KvPickupGrenades") {
-    describePickupObject(t);
+    t.base<KvPickupObject>();
     t.field("quantity", &KvPickupGrenades::quantity);
 }
 RS_COMPONENT(KvPickupHealth, "KvPickupHealth") {
-    describePickupObject(t);
+    t.base<KvPickupObject>();
 }
 RS_COMPONENT(KvPickupKey, "KvPickupKey") {
-    describePickupObject(t);
+    t.base<KvPickupObject>();
     t.field("KeyType", &KvPickupKey::KeyType);
 }
 RS_COMPONENT(KvPickupWeapon, "KvPickupWeapon") {
-    describePickupObject(t);
+    t.base<KvPickupObject>();
     t.field("WeaponType", &KvPickupWeapon::WeaponType);
 }
 
@@ -51,7 +51,8 @@ void KvPickupAmmo::SetName() {
 
 bool KvPickupAmmo::Give(KvTopDownCharInventory& inventory, int activeWeapon) {
     const auto slot = static_cast<size_t>(activeWeapon);
-    rs::Entity* held = activeWeapon >= 0 && slot < inventory.Weapon.size() ? inventory.Weapon[slot].get() : nullptr;
+    rs::Entity* held =
+        activeWeapon >= 0 && slot < inventory.Weapon.size() ? inventory.Weapon[slot].get() : nullptr;
     KvWeapon* kv = held ? held->getComponent<KvWeapon>() : nullptr;
     // An empty hand loads nothing; the pickup is still taken.
     if (!kv) return true;
@@ -109,7 +110,8 @@ void KvPickupWeapon::SetName() {
 
 bool KvPickupWeapon::Give(KvTopDownCharInventory& inventory, int) {
     const int w = static_cast<int>(WeaponType);
-    if (w < 0 || static_cast<size_t>(w) >= inventory.WeaponList.size() || !inventory.WeaponList[static_cast<size_t>(w)]) {
+    if (w < 0 || static_cast<size_t>(w) >= inventory.WeaponList.size() ||
+        !inventory.WeaponList[static_cast<size_t>(w)]) {
         // A kind the weapon list lacks: nothing to hand over, and the pickup stays for the designer to see.
         engine().log().warning("{}: weapon kind {} is not in {}'s weapon list; not taken", entity().name(), w,
                                inventory.entity().name());

@@ -11,6 +11,20 @@
 
 namespace game {
 
+RS_COMPONENT(KvPickupObject, "KvPickupObject") {
+    using P = KvPickupObject;
+    t.field("Player", &P::Player);
+    t.field("MeshSelector", &P::MeshSelector);
+    t.field("ShowSelectorAlways", &P::ShowSelectorAlways);
+    t.field("ColorSetup", &P::ColorSetup);
+    t.field("activeColor", &P::activeColor);
+    t.field("showText", &P::showText);
+    t.field("UseText", &P::UseText);
+    t.field("itemName", &P::itemName);
+    t.field("weaponNames", &P::weaponNames);
+    t.message("PickupObjectNow", &P::PickupObjectNow);
+}
+
 void KvPickupObject::start() {
     entity().setTag(tags::Pickup);
     if (MeshSelector) {
@@ -84,7 +98,8 @@ void KvPickupObject::refreshPlayer() {
 void KvPickupObject::onTriggerStay(rs::Collider& other) {
     rs::Entity& e = other.entity();
     if (!e.compareTag(tags::Player)) return;
-    if (std::none_of(inside_.begin(), inside_.end(), [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; }))
+    if (std::none_of(inside_.begin(), inside_.end(),
+                     [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; }))
         inside_.emplace_back(&e);
     refreshPlayer();
 }

@@ -47,8 +47,9 @@ public:
     const std::vector<rs::Ref<rs::Entity>>& playersInReach() const { return inside_; }
 
 protected:
-    // Hands the content to `inventory`; false when the kind refuses (the pickup then stays).
-    virtual bool Give(KvTopDownCharInventory& inventory, int activeWeapon) = 0;
+    // Hands the content to `inventory`; false when the kind refuses (the pickup then stays). A
+    // plain pickup holds nothing: it is only taken (a collect objective's token).
+    virtual bool Give(KvTopDownCharInventory&, int) { return true; }
 
 private:
     void findLabel();
@@ -56,19 +57,5 @@ private:
     void refreshPlayer();
     std::vector<rs::Ref<rs::Entity>> inside_;
 };
-
-template <class T>
-void describePickupObject(rs::TypeBuilder<T>& t) {
-    t.field("Player", &T::Player);
-    t.field("MeshSelector", &T::MeshSelector);
-    t.field("ShowSelectorAlways", &T::ShowSelectorAlways);
-    t.field("ColorSetup", &T::ColorSetup);
-    t.field("activeColor", &T::activeColor);
-    t.field("showText", &T::showText);
-    t.field("UseText", &T::UseText);
-    t.field("itemName", &T::itemName);
-    t.field("weaponNames", &T::weaponNames);
-    t.message("PickupObjectNow", &T::PickupObjectNow);
-}
 
 }  // namespace game

@@ -44,7 +44,8 @@ void KvReachTarget::onTriggerEnter(rs::Collider& other) {
     if (!e.compareTag(tags::Player)) return;
     if (const auto* inv = e.getComponent<KvTopDownCharInventory>(); inv && inv->isDead) return;
     if (!isResistZone) entity().sendMessageUpwards(msg::ObjComplete, true);
-    const auto it = std::find_if(inside_.begin(), inside_.end(), [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
+    const auto it = std::find_if(inside_.begin(), inside_.end(),
+                                 [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
     if (it != inside_.end()) {
         ++colliders_[static_cast<size_t>(it - inside_.begin())];
     } else {
@@ -56,7 +57,8 @@ void KvReachTarget::onTriggerEnter(rs::Collider& other) {
 
 void KvReachTarget::onTriggerExit(rs::Collider& other) {
     rs::Entity& e = other.entity();
-    const auto it = std::find_if(inside_.begin(), inside_.end(), [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
+    const auto it = std::find_if(inside_.begin(), inside_.end(),
+                                 [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
     if (it == inside_.end()) return;
     const auto i = static_cast<size_t>(it - inside_.begin());
     if (--colliders_[i] <= 0) {

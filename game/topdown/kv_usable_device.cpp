@@ -91,7 +91,8 @@ void KvUsableDevice::start() {
     }
     if (rs::Entity* p = UseBarParent.get()) p->setActive(false);
     if (KeyType != None)
-        if (rs::Entity* target = AffectedTarget.get()) target->sendMessage(msg::SetKeyColors, static_cast<int>(KeyType));
+        if (rs::Entity* target = AffectedTarget.get())
+            target->sendMessage(msg::SetKeyColors, static_cast<int>(KeyType));
 }
 
 void KvUsableDevice::onTriggerStay(rs::Collider& other) {

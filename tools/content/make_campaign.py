@@ -230,8 +230,8 @@ def objective(name, kind, title, description, complete="", **fields):
     return comp
 
 
-def game_setup(mode, players, spawns, objectives, end_zone, extra_children=()):
-    setup = {"type": "KvGameSetup", "mode": mode, "actualPlayerCount": players,
+def game_setup(mode, players, spawns, objectives, end_zone, extra_children=(), split=False):
+    setup = {"type": "KvGameSetup", "mode": mode, "actualPlayerCount": players, "useSplitScreen": split,
              "playersPrefabs": ["template:td/soldier"] * 4,
              "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(len(spawns))],
              "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
@@ -420,7 +420,8 @@ def coop1():
     entities = [
         level_root("Court", width, depth, (0.3, 0.3, 0.3, 1), walls),
         spawn_points(spawns),
-        game_setup(1, 2, spawns, objectives, end_zone((0, 1, 17), (6, 2, 3))),
+        # Side by side: each player keeps the camera of his own character.
+        game_setup(1, 2, spawns, objectives, end_zone((0, 1, 17), (6, 2, 3)), split=True),
         {"name": "Zones", "children": [
             trigger("Court", (0, 1, 6), (8, 2, 6), [{"type": "KvReachTarget", "isResistZone": True}],
                     [zone_marker((8, 2, 6), (0.3, 0.6, 1, 0.4))])]},

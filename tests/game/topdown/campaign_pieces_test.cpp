@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign_listener.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_door_manager.h"
 #include "game/topdown/kv_items_spawner.h"
@@ -27,17 +28,6 @@
 
 namespace campaigntest {
 
-// Counts the named messages that reach its entity.
-class Listener : public rs::Component {
-public:
-    int collected = 0, pickedUp = 0, setActive = 0, stopUse = 0, gameOver = 0, lastPos = 0;
-    void Collected() { ++collected; }
-    void PickedUp() { ++pickedUp; }
-    void SetActive() { ++setActive; }
-    void StopUse() { ++stopUse; }
-    void GameOver() { ++gameOver; }
-    void LastPos(int) { ++lastPos; }
-};
 RS_COMPONENT(Listener, "CampaignTestListener") {
     t.message("CollectablePickup", &Listener::Collected);
     t.message("TargetPickedUp", &Listener::PickedUp);
@@ -67,10 +57,11 @@ Json hero(const std::string& name, float x, Json inventory = Json::object()) {
             {"tag", "Player"},
             {"position", {x, 0, 0}},
             {"components",
-             Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}, {"radius", 0.35}},
-                          {{"type", "Rigidbody"}, {"isKinematic", true}},
-                          inv,
-                          {{"type", "CampaignTestListener"}}})},
+             Json::array(
+                 {{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}, {"radius", 0.35}},
+                  {{"type", "Rigidbody"}, {"isKinematic", true}},
+                  inv,
+                  {{"type", "CampaignTestListener"}}})},
             {"children", Json::array({{{"name", "Hand"}, {"position", {0.2, 1.2, 0.4}}}})}};
 }
 
@@ -113,7 +104,11 @@ TEST(Pickups, EachKindHandsOverItsContentAndAWeaponTheListLacksIsRefused) {
         bool taken;
     };
     const Row rows[] = {
-        {"ammo_small", [](auto&, game::KvWeapon& w) { w.ActualClips = 0; w.ActualBullets = 1; },
+        {"ammo_small",
+         [](auto&, game::KvWeapon& w) {
+             w.ActualClips = 0;
+             w.ActualBullets = 1;
+         },
          [](auto&, game::KvWeapon& w) {
              EXPECT_EQ(w.ActualClips, w.Clips / 4);
              EXPECT_EQ(w.ActualBullets, w.Bullets);
@@ -123,7 +118,8 @@ TEST(Pickups, EachKindHandsOverItsContentAndAWeaponTheListLacksIsRefused) {
         {"ammo_small", [](auto&, game::KvWeapon& w) { w.ActualClips = w.Clips; },
          [](auto&, game::KvWeapon& w) { EXPECT_EQ(w.ActualClips, w.Clips); }, true},
         {"ammo_medium", [](auto&, game::KvWeapon& w) { w.ActualClips = 1; },
-         [](auto&, game::KvWeapon& w) { EXPECT_EQ(w.ActualClips, std::min(w.Clips, 1 + w.Clips / 2)); }, true},
+         [](auto&, game::KvWeapon& w) { EXPECT_EQ(w.ActualClips, std::min(w.Clips, 1 + w.Clips / 2)); },
+         true},
         {"ammo_full", [](auto&, game::KvWeapon& w) { w.ActualClips = 0; },
          [](auto&, game::KvWeapon& w) { EXPECT_EQ(w.ActualClips, w.Clips); }, true},
         {"grenades", [](KvTopDownCharInventory& i, auto&) { i.grenadesCount = 9; },
@@ -140,14 +136,15 @@ TEST(Pickups, EachKindHandsOverItsContentAndAWeaponTheListLacksIsRefused) {
              EXPECT_EQ(i.actualWeaponTypes[1], 1);
          },
          true},
-        {"weapon_fire_thrower", nullptr, [](KvTopDownCharInventory& i, auto&) { EXPECT_EQ(i.Weapon[1].get(), nullptr); },
-         false},
+        {"weapon_fire_thrower", nullptr,
+         [](KvTopDownCharInventory& i, auto&) { EXPECT_EQ(i.Weapon[1].get(), nullptr); }, false},
     };
     for (const Row& r : rows) {
-        Level l(Json::array({hero("Hero", 0), {{"name", "Objective"},
-                                              {"components", Json::array({{{"type", "CampaignTestListener"}}})},
-                                              {"children", Json::array({placed(std::string("td/pickups/") + r.pickup,
-                                                                               "Item", {0, 0, 0.5f})})}}}));
+        Level l(Json::array({hero("Hero", 0),
+                             {{"name", "Objective"},
+                              {"components", Json::array({{{"type", "CampaignTestListener"}}})},
+                              {"children", Json::array({placed(std::string("td/pickups/") + r.pickup, "Item",
+                                                               {0, 0, 0.5f})})}}}));
         KvTopDownCharInventory& inv = l.inv();
         game::KvWeapon* w = inv.activeWeapon();
         ASSERT_NE(w, nullptr);
@@ -165,10 +162,12 @@ TEST(Pickups, EachKindHandsOverItsContentAndAWeaponTheListLacksIsRefused) {
 }
 
 TEST(Pickups, TakingWithNobodyInReachKeepsItAndTheOneLeftInsideStillHasIt) {
-    Level l(Json::array({hero("Hero", 0), hero("Other", 0.4f),
-                         {{"name", "Objective"},
-                          {"components", Json::array({{{"type", "CampaignTestListener"}}})},
-                          {"children", Json::array({placed("td/pickups/key_red", "Item", {0.2f, 0, 0.5f})})}}}));
+    Level l(
+        Json::array({hero("Hero", 0),
+                     hero("Other", 0.4f),
+                     {{"name", "Objective"},
+                      {"components", Json::array({{{"type", "CampaignTestListener"}}})},
+                      {"children", Json::array({placed("td/pickups/key_red", "Item", {0.2f, 0, 0.5f})})}}}));
     auto* item = l.at("Objective/Item").getComponent<game::KvPickupObject>();
     EXPECT_EQ(item->playersInReach().size(), 2u);
     EXPECT_TRUE(item->activeColor);
@@ -200,10 +199,10 @@ TEST(ItemSpawner, RecordsItsItemReplacesItAfterTheDelayAndWithoutSpotsUsesItsOwn
         for (auto& [k, v] : fields.items()) s[k] = v;
         return Json{{"name", name}, {"position", {x, 0, 10}}, {"components", Json::array({s})}};
     };
-    Level l(Json::array({hero("Hero", 0),
-                         spawner("Stocked", 5, {{"items", {"template:td/pickups/grenades"}}}),
-                         spawner("Once", 10, {{"items", {"template:td/pickups/health"}}, {"spawnOnce", true}}),
-                         spawner("Empty", 15, Json::object())}));
+    Level l(
+        Json::array({hero("Hero", 0), spawner("Stocked", 5, {{"items", {"template:td/pickups/grenades"}}}),
+                     spawner("Once", 10, {{"items", {"template:td/pickups/health"}}, {"spawnOnce", true}}),
+                     spawner("Empty", 15, Json::object())}));
     auto* stocked = l.at("Stocked").getComponent<game::KvItemsSpawner>();
     auto* once = l.at("Once").getComponent<game::KvItemsSpawner>();
     auto* empty = l.at("Empty").getComponent<game::KvItemsSpawner>();
@@ -296,14 +295,18 @@ TEST(Consoles, AKeyOfTheColourOrAMasterKeyIsSpentAndWithoutEitherTheUseIsRefused
         {2, 0, 0, 2, 0, false, 0, 0, 2, 0, "Need Yellow Key"},
     };
     for (const auto& r : rows) {
-        Level l(Json::array({hero("Hero", 0, {{"BlueKeys", r.blue}, {"YellowKeys", r.yellow},
-                                              {"RedKeys", r.red}, {"FullKeys", r.master}}),
-                             {{"name", "Target"}, {"components", Json::array({{{"type", "CampaignTestListener"}}})}},
-                             {{"template", "td/console"},
-                              {"name", "Console"},
-                              {"position", {0, 0, 0.8}},
-                              {"overrides", {{".#KvUsableDevice", {{"KeyType", r.deviceKey},
-                                                                    {"AffectedTarget", "Target"}}}}}}}));
+        Level l(Json::array(
+            {hero("Hero", 0,
+                  {{"BlueKeys", r.blue},
+                   {"YellowKeys", r.yellow},
+                   {"RedKeys", r.red},
+                   {"FullKeys", r.master}}),
+             {{"name", "Target"}, {"components", Json::array({{{"type", "CampaignTestListener"}}})}},
+             {{"template", "td/console"},
+              {"name", "Console"},
+              {"position", {0, 0, 0.8}},
+              {"overrides",
+               {{".#KvUsableDevice", {{"KeyType", r.deviceKey}, {"AffectedTarget", "Target"}}}}}}}));
         auto* device = l.at("Console").getComponent<game::KvUsableDevice>();
         KvTopDownCharInventory& inv = l.inv();
         if (r.hint) {
@@ -329,12 +332,13 @@ TEST(Consoles, AKeyOfTheColourOrAMasterKeyIsSpentAndWithoutEitherTheUseIsRefused
 
 TEST(Consoles, AUserWhoDiesOrADeviceSwitchedOffMidUseEndsTheUseWithNothingSent) {
     for (int way = 0; way < 3; ++way) {
-        Level l(Json::array({hero("Hero", 0), {{"name", "Target"},
-                                              {"components", Json::array({{{"type", "CampaignTestListener"}}})}},
-                             {{"template", "td/console"},
-                              {"name", "Console"},
-                              {"position", {0, 0, 0.8}},
-                              {"overrides", {{".#KvUsableDevice", {{"AffectedTarget", "Target"}}}}}}}));
+        Level l(Json::array(
+            {hero("Hero", 0),
+             {{"name", "Target"}, {"components", Json::array({{{"type", "CampaignTestListener"}}})}},
+             {{"template", "td/console"},
+              {"name", "Console"},
+              {"position", {0, 0, 0.8}},
+              {"overrides", {{".#KvUsableDevice", {{"AffectedTarget", "Target"}}}}}}}));
         auto* device = l.at("Console").getComponent<game::KvUsableDevice>();
         device->Use(&l.at("Hero"));
         l.te.seconds(0.5);
@@ -352,13 +356,15 @@ TEST(Consoles, AUserWhoDiesOrADeviceSwitchedOffMidUseEndsTheUseWithNothingSent) 
 }
 
 TEST(SpawnPoints, StayFullWhileAPlayerStandsThereAndFreeThemselvesWhenTheBodyGoes) {
-    Level l(Json::array({hero("Hero", 0),
-                         {{"name", "Spot"},
-                          {"position", {0, 0, 0}},
-                          {"components", Json::array({{{"type", "BoxCollider"}, {"center", {0, 1, 0}},
-                                                       {"size", {1, 2, 1}}, {"isTrigger", true}},
-                                                      {{"type", "KvSpawnPoint"}}})},
-                          {"children", Json::array({{{"name", "Marker"}}})}}}));
+    Level l(Json::array(
+        {hero("Hero", 0),
+         {{"name", "Spot"},
+          {"position", {0, 0, 0}},
+          {"components",
+           Json::array(
+               {{{"type", "BoxCollider"}, {"center", {0, 1, 0}}, {"size", {1, 2, 1}}, {"isTrigger", true}},
+                {{"type", "KvSpawnPoint"}}})},
+          {"children", Json::array({{{"name", "Marker"}}})}}}));
     auto* spot = l.at("Spot").getComponent<game::KvSpawnPoint>();
     EXPECT_FALSE(l.e.find("Spot/Marker"));
     EXPECT_TRUE(spot->isFull);

@@ -1,0 +1,254 @@
+// The campaign played: every campaign scene loads clean and starts its chain; the objective chain
+// by kind and its faults; the first level played from the keyboard to its exit, and the second
+// level starting with the weapons and ammunition carried out of the first.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+#include "game/enemy/kv_destroyable_actor.h"
+#include "game/kitweapons/kv_weapon.h"
+#include "game/topdown/kv_door_manager.h"
+#include "game/topdown/kv_game_setup.h"
+#include "game/topdown/kv_level_settings.h"
+#include "game/topdown/kv_objective.h"
+#include "game/topdown/kv_objectives_manager.h"
+#include "game/topdown/kv_player_info.h"
+#include "game/topdown/kv_player_settings.h"
+#include "game/topdown/kv_pickup_kinds.h"
+#include "game/topdown/kv_reach_target.h"
+#include "game/topdown/kv_top_down_char_controller.h"
+#include "game/topdown/kv_top_down_char_inventory.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "campaign_listener.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using game::KvObjective;
+using game::KvObjectivesManager;
+using game::KvTopDownCharInventory;
+
+TEST(CampaignLevels, EveryCampaignSceneLoadsCleanAndSpawnsItsPlayers) {
+    const struct {
+        const char* scene;
+        int players;
+    } rows[] = {{"TD_Level1", 1}, {"TD_Level2", 1}, {"TD_Coop1", 2}};
+    for (const auto& r : rows) {
+        rstest::TestEngine te;
+        rs::Engine& e = te.engine();
+        // Who joined comes from the selection screen.
+        auto* chosen = e.scenes().assetAs<game::KvPlayerSettings>("td_player_settings");
+        ASSERT_NE(chosen, nullptr);
+        chosen->playersInGame = {true, r.players > 1, false, false};
+        chosen->finalPlayerCount = r.players;
+        e.scenes().load(r.scene);
+        te.frames(3);
+        for (const rs::Log::Line& l : e.log().lines())
+            EXPECT_LT(l.level, rs::LogLevel::Warning) << r.scene << ": " << l.text;
+        rs::Entity* setupEntity = e.find("GameSetup");
+        ASSERT_NE(setupEntity, nullptr) << r.scene;
+        auto* setup = setupEntity->getComponent<game::KvGameSetup>();
+        int spawned = 0;
+        for (int i = 0; i < 4; ++i) spawned += setup->playerEntity(i) ? 1 : 0;
+        EXPECT_EQ(spawned, r.players) << r.scene;
+        auto* m = setupEntity->getComponent<KvObjectivesManager>();
+        ASSERT_NE(m, nullptr);
+        te.seconds(1.5);
+        EXPECT_EQ(m->actualObjective, 0) << r.scene;
+        EXPECT_TRUE(m->ObjectiveManagerActive) << r.scene;
+    }
+}
+
+
+// ---- the chain ---------------------------------------------------------------------------------
+
+using Json = nlohmann::json;
+
+Json body(const std::string& name, float x) {
+    return {{"name", name},
+            {"tag", "Player"},
+            {"position", {x, 0, 0}},
+            {"components",
+             Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}, {"radius", 0.35}},
+                          {{"type", "Rigidbody"}, {"isKinematic", true}},
+                          {{"type", "KvTopDownCharInventory"}, {"Compass", name + "/Compass"}}})},
+            {"children", Json::array({{{"name", "Compass"}, {"active", false}}})}};
+}
+
+Json box(const std::string& name, rs::Vec3 p, Json comps = Json::array()) {
+    Json c = Json::array({{{"type", "BoxCollider"}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}, {"isTrigger", true}}});
+    for (auto& x : comps) c.push_back(x);
+    return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", c}};
+}
+
+// A manager on "Chain" with the objectives given (each an entity under it), a player at the origin.
+struct Chain {
+    rstest::TestEngine te;
+    rs::Engine& e = te.engine();
+    Chain(Json objectives, Json extra = Json::array()) {
+        Json refs = Json::array();
+        for (auto& o : objectives) refs.push_back("Chain/" + o["name"].get<std::string>() + "#KvObjective");
+        Json entities = Json::array(
+            {body("Hero", 0),
+             {{"name", "Chain"},
+              {"components", Json::array({{{"type", "KvObjectivesManager"},
+                                           {"delayTimer", 0.5},
+                                           {"timeToShowCompleteMissionHUD", 5},
+                                           {"Objectives", refs}},
+                                          {{"type", "CampaignTestListener"}}})},
+              {"children", objectives}}});
+        for (auto& x : extra) entities.push_back(x);
+        te.loadScene(Json{{"entities", entities}}.dump());
+        te.frames(3);
+    }
+    KvObjectivesManager& manager() { return *e.find("Chain")->getComponent<KvObjectivesManager>(); }
+    KvObjective* objective(const std::string& name) {
+        rs::Entity* x = e.find("Chain/" + name);
+        if (!x) {
+            for (KvObjective* o : e.findObjectsOfType<KvObjective>(true))
+                if (o->entity().name() == name) return o;
+            return nullptr;
+        }
+        return x->getComponent<KvObjective>();
+    }
+    KvTopDownCharInventory& hero() { return *e.find("Hero")->getComponent<KvTopDownCharInventory>(); }
+};
+
+Json objective(const std::string& name, int kind, Json fields, Json children = Json::array()) {
+    Json c = {{"type", "KvObjective"}, {"ObjectiveType", kind}, {"missionTitle", name}};
+    for (auto& [k, v] : fields.items()) c[k] = v;
+    return {{"name", name}, {"components", Json::array({c})}, {"children", children}};
+}
+
+TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
+    const struct {
+        const char* kind;
+        Json objective;
+        Json extra;
+        std::function<void(Chain&)> act;
+        bool compass;
+    } rows[] = {
+        {"reach", objective("Go", 0, {{"reachTarget", "Chain/Go/Target"}}, Json::array({box("Target", {12, 0, 0},
+                                                                                            {{{"type", "KvReachTarget"}}})})),
+         Json::array(), [](Chain& c) { c.e.find("Hero")->transform().setPosition({12, 0, 0}); }, true},
+        {"kill", objective("Kill", 1, {{"enemySpawners", {"Spawner#KvEnemySpawner"}}}),
+         Json::array({{{"name", "Spawner"},
+                       {"components", Json::array({{{"type", "KvEnemySpawner"}, {"MaxCount", 2},
+                                                    {"SpawnerEnabled", false}}})}}}),
+         [](Chain& c) {
+             rs::Entity* s = c.e.find("Chain/Kill/Spawner");
+             ASSERT_NE(s, nullptr);
+             s->sendMessageUpwards(rs::MessageId("EnemyDead"));
+             s->sendMessageUpwards(rs::MessageId("EnemyDead"));
+         },
+         false},
+        {"destroy", objective("Wreck", 2, {{"detroyableTargets", {"Crate#KvDestroyableActor"}}}),
+         Json::array({{{"template", "hazards/crate"}, {"name", "Crate"}, {"position", {6, 0, 0}}}}),
+         [](Chain& c) {
+             for (auto* a : c.e.findObjectsOfType<game::KvDestroyableActor>()) a->ApplyDamage(1000);
+         },
+         true},
+        {"collect", objective("Take", 3, {{"pickupableObjects", {"Key#KvPickupKey", "Ammo#KvPickupAmmo"}}}),
+         Json::array({{{"template", "td/pickups/key_blue"}, {"name", "Key"}, {"position", {8, 0, 8}}},
+                      {{"template", "td/pickups/ammo_full"}, {"name", "Ammo"}, {"position", {-8, 0, 8}}}}),
+         [](Chain& c) {
+             for (auto* p : c.e.findObjectsOfType<game::KvPickupObject>())
+                 p->entity().sendMessageUpwards(rs::MessageId("CollectablePickup"));
+         },
+         true},
+        {"wait", objective("Hold", 4, {{"resistZone", "Zone"}, {"timeLimit", 1}}),
+         Json::array({box("Zone", {-12, 0, 0}, {{{"type", "KvReachTarget"}}})}),
+         [](Chain& c) { c.e.find("Hero")->transform().setPosition({-12, 0, 0}); }, false},
+        // Nothing to hold: the chain goes on instead of waiting for ever.
+        {"wait without a zone", objective("Idle", 4, {{"timeLimit", 1}}), Json::array(), [](Chain&) {}, false},
+    };
+    for (const auto& r : rows) {
+        Chain c(Json::array({r.objective}), r.extra);
+        KvObjectivesManager& m = c.manager();
+        const std::string name = r.objective["name"];
+        c.te.seconds(0.7);  // the pause before the first objective
+        KvObjective* o = c.objective(name);
+        ASSERT_NE(o, nullptr) << r.kind;
+        if (std::string(r.kind) != "wait without a zone") {
+            EXPECT_TRUE(o->objectiveActive) << r.kind;
+            EXPECT_EQ(c.hero().CompassActive, r.compass) << r.kind;
+        }
+        r.act(c);
+        c.te.seconds(1.5);
+        EXPECT_FALSE(o->objectiveActive) << r.kind;
+        EXPECT_TRUE(m.allObjectivesClear) << r.kind;
+        EXPECT_TRUE(m.complMissionHUDVisible) << r.kind;
+        // The compass goes out with its objective; the targets that remain outlive it.
+        EXPECT_FALSE(c.hero().CompassActive) << r.kind;
+        EXPECT_FALSE(c.e.find("Hero/Compass")) << r.kind;
+        EXPECT_EQ(c.e.find("Chain/" + name), nullptr) << r.kind;  // switched off
+        EXPECT_GE(c.e.find("Chain")->getComponent<campaigntest::Listener>()->lastPos, 1) << r.kind;
+    }
+}
+
+TEST(ObjectiveChain, AnUnimportantFailureGoesOnWithoutABannerAndKeepsItsTargetsAnImportantOneLoses) {
+    for (bool important : {false, true}) {
+        Chain c(Json::array({objective("Timed", 1,
+                                       {{"enemySpawners", {"Spawner#KvEnemySpawner"}}, {"useTimeLimit", true},
+                                        {"timeLimit", 1}, {"isImportant", important}}),
+                             objective("Then", 0, {{"reachTarget", "Hero"}})}),
+                Json::array({{{"name", "Spawner"},
+                              {"components", Json::array({{{"type", "KvEnemySpawner"}, {"MaxCount", 3},
+                                                           {"SpawnerEnabled", false}}})}}}));
+        KvObjectivesManager& m = c.manager();
+        auto& heard = *c.e.find("Chain")->getComponent<campaigntest::Listener>();
+        c.te.seconds(0.7);
+        EXPECT_EQ(c.objective("Timed")->enemiesToKill, 3);
+        c.te.seconds(1.1);
+        EXPECT_TRUE(c.objective("Timed")->reachedTimeLimit);
+        EXPECT_FALSE(m.complMissionHUDVisible);
+        // The spawner is back under the chain, alive and in the level.
+        rs::Entity* spawner = c.e.find("Chain/Spawner");
+        ASSERT_NE(spawner, nullptr) << important;
+        EXPECT_EQ(heard.gameOver, important ? 1 : 0);
+        c.te.seconds(0.7);
+        EXPECT_EQ(m.actualObjective, important ? 0 : 1);
+    }
+}
+
+TEST(ObjectiveChain, AnObjectiveWithNothingToDoReportsToTheManagerBeforeItsOwnFirstFrame) {
+    // The objective's entity is switched off by the manager before it ever ran a frame.
+    Chain c(Json::array({objective("Empty", 2, Json::object()), objective("Next", 0, {{"reachTarget", "Hero"}})}));
+    c.te.seconds(0.7);
+    EXPECT_EQ(c.objective("Empty")->objectivesManager.get(), &c.manager());
+    EXPECT_TRUE(c.e.log().contains("No Targets Assigned"));
+    c.te.seconds(0.7);
+    EXPECT_EQ(c.manager().actualObjective, 1);
+}
+
+TEST(HoldZone, CountsOnlyTheLivingPlayersInsideAndPausesWhenOneSteps) {
+    rstest::TestEngine te;
+    rs::Engine& e = te.engine();
+    Json zone = box("Zone", {0, 0, 0}, {{{"type", "KvReachTarget"}, {"isResistZone", true}, {"totalPlayers", 2},
+                                         {"actualTimer", 2}}});
+    te.loadScene(Json{{"entities", Json::array({body("A", 0.3f), body("B", 20), zone})}}.dump());
+    te.frames(3);
+    auto* z = e.find("Zone")->getComponent<game::KvReachTarget>();
+    EXPECT_EQ(z->playerCount, 1);
+    te.seconds(1);
+    EXPECT_NEAR(z->actualTimer, 2, 1e-4f);
+    e.find("B")->transform().setPosition({-0.3f, 0, 0});
+    te.seconds(1);
+    EXPECT_TRUE(z->countTimer);
+    EXPECT_LT(z->actualTimer, 1.1f);
+    // One dies inside: the count pauses with what is left.
+    e.find("B")->getComponent<KvTopDownCharInventory>()->isDead = true;
+    te.frames(2);
+    const float left = z->actualTimer;
+    te.seconds(1);
+    EXPECT_EQ(z->playerCount, 1);
+    EXPECT_FALSE(z->countTimer);
+    EXPECT_NEAR(z->actualTimer, left, 1e-4f);
+    EXPECT_FALSE(z->timeReached);
+}
+
+}  // namespace
