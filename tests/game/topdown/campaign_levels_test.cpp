@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
+#include "campaign_listener.h"
 #include "game/enemy/kv_destroyable_actor.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_door_manager.h"
@@ -14,16 +16,15 @@
 #include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_objective.h"
 #include "game/topdown/kv_objectives_manager.h"
+#include "game/topdown/kv_pickup_kinds.h"
 #include "game/topdown/kv_player_info.h"
 #include "game/topdown/kv_player_settings.h"
-#include "game/topdown/kv_pickup_kinds.h"
 #include "game/topdown/kv_reach_target.h"
 #include "game/topdown/kv_top_down_char_controller.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
-#include "campaign_listener.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -63,7 +64,6 @@ TEST(CampaignLevels, EveryCampaignSceneLoadsCleanAndSpawnsItsPlayers) {
     }
 }
 
-
 // ---- the chain ---------------------------------------------------------------------------------
 
 using Json = nlohmann::json;
@@ -73,14 +73,16 @@ Json body(const std::string& name, float x) {
             {"tag", "Player"},
             {"position", {x, 0, 0}},
             {"components",
-             Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}, {"radius", 0.35}},
-                          {{"type", "Rigidbody"}, {"isKinematic", true}},
-                          {{"type", "KvTopDownCharInventory"}, {"Compass", name + "/Compass"}}})},
+             Json::array(
+                 {{{"type", "CapsuleCollider"}, {"center", {0, 0.9, 0}}, {"height", 1.8}, {"radius", 0.35}},
+                  {{"type", "Rigidbody"}, {"isKinematic", true}},
+                  {{"type", "KvTopDownCharInventory"}, {"Compass", name + "/Compass"}}})},
             {"children", Json::array({{{"name", "Compass"}, {"active", false}}})}};
 }
 
 Json box(const std::string& name, rs::Vec3 p, Json comps = Json::array()) {
-    Json c = Json::array({{{"type", "BoxCollider"}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}, {"isTrigger", true}}});
+    Json c = Json::array(
+        {{{"type", "BoxCollider"}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}, {"isTrigger", true}}});
     for (auto& x : comps) c.push_back(x);
     return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", c}};
 }
@@ -92,15 +94,14 @@ struct Chain {
     Chain(Json objectives, Json extra = Json::array()) {
         Json refs = Json::array();
         for (auto& o : objectives) refs.push_back("Chain/" + o["name"].get<std::string>() + "#KvObjective");
-        Json entities = Json::array(
-            {body("Hero", 0),
-             {{"name", "Chain"},
-              {"components", Json::array({{{"type", "KvObjectivesManager"},
-                                           {"delayTimer", 0.5},
-                                           {"timeToShowCompleteMissionHUD", 5},
-                                           {"Objectives", refs}},
-                                          {{"type", "CampaignTestListener"}}})},
-              {"children", objectives}}});
+        Json entities = Json::array({body("Hero", 0),
+                                     {{"name", "Chain"},
+                                      {"components", Json::array({{{"type", "KvObjectivesManager"},
+                                                                   {"delayTimer", 0.5},
+                                                                   {"timeToShowCompleteMissionHUD", 5},
+                                                                   {"Objectives", refs}},
+                                                                  {{"type", "CampaignTestListener"}}})},
+                                      {"children", objectives}}});
         for (auto& x : extra) entities.push_back(x);
         te.loadScene(Json{{"entities", entities}}.dump());
         te.frames(3);
@@ -132,13 +133,19 @@ TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
         std::function<void(Chain&)> act;
         bool compass;
     } rows[] = {
-        {"reach", objective("Go", 0, {{"reachTarget", "Chain/Go/Target"}}, Json::array({box("Target", {12, 0, 0},
-                                                                                            {{{"type", "KvReachTarget"}}})})),
-         Json::array(), [](Chain& c) { c.e.find("Hero")->transform().setPosition({12, 0, 0}); }, true},
+        {"reach",
+         objective("Go", 0, {{"reachTarget", "Chain/Go/Target"}},
+                   Json::array({box("Target", {12, 0, 0}, {{{"type", "KvReachTarget"}}})})),
+         Json::array(),
+         [](Chain& c) {
+             c.e.find("Hero")->transform().setPosition({12, 0, 0});
+         },
+         true},
         {"kill", objective("Kill", 1, {{"enemySpawners", {"Spawner#KvEnemySpawner"}}}),
-         Json::array({{{"name", "Spawner"},
-                       {"components", Json::array({{{"type", "KvEnemySpawner"}, {"MaxCount", 2},
-                                                    {"SpawnerEnabled", false}}})}}}),
+         Json::array(
+             {{{"name", "Spawner"},
+               {"components",
+                Json::array({{{"type", "KvEnemySpawner"}, {"MaxCount", 2}, {"SpawnerEnabled", false}}})}}}),
          [](Chain& c) {
              rs::Entity* s = c.e.find("Chain/Kill/Spawner");
              ASSERT_NE(s, nullptr);
@@ -162,9 +169,13 @@ TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
          true},
         {"wait", objective("Hold", 4, {{"resistZone", "Zone"}, {"timeLimit", 1}}),
          Json::array({box("Zone", {-12, 0, 0}, {{{"type", "KvReachTarget"}}})}),
-         [](Chain& c) { c.e.find("Hero")->transform().setPosition({-12, 0, 0}); }, false},
+         [](Chain& c) {
+             c.e.find("Hero")->transform().setPosition({-12, 0, 0});
+         },
+         false},
         // Nothing to hold: the chain goes on instead of waiting for ever.
-        {"wait without a zone", objective("Idle", 4, {{"timeLimit", 1}}), Json::array(), [](Chain&) {}, false},
+        {"wait without a zone", objective("Idle", 4, {{"timeLimit", 1}}), Json::array(), [](Chain&) {},
+         false},
     };
     for (const auto& r : rows) {
         Chain c(Json::array({r.objective}), r.extra);
@@ -193,11 +204,14 @@ TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
 TEST(ObjectiveChain, AnUnimportantFailureGoesOnWithoutABannerAndKeepsItsTargetsAnImportantOneLoses) {
     for (bool important : {false, true}) {
         Chain c(Json::array({objective("Timed", 1,
-                                       {{"enemySpawners", {"Spawner#KvEnemySpawner"}}, {"useTimeLimit", true},
-                                        {"timeLimit", 1}, {"isImportant", important}}),
+                                       {{"enemySpawners", {"Spawner#KvEnemySpawner"}},
+                                        {"useTimeLimit", true},
+                                        {"timeLimit", 1},
+                                        {"isImportant", important}}),
                              objective("Then", 0, {{"reachTarget", "Hero"}})}),
                 Json::array({{{"name", "Spawner"},
-                              {"components", Json::array({{{"type", "KvEnemySpawner"}, {"MaxCount", 3},
+                              {"components", Json::array({{{"type", "KvEnemySpawner"},
+                                                           {"MaxCount", 3},
                                                            {"SpawnerEnabled", false}}})}}}));
         KvObjectivesManager& m = c.manager();
         auto& heard = *c.e.find("Chain")->getComponent<campaigntest::Listener>();
@@ -217,7 +231,8 @@ TEST(ObjectiveChain, AnUnimportantFailureGoesOnWithoutABannerAndKeepsItsTargetsA
 
 TEST(ObjectiveChain, AnObjectiveWithNothingToDoReportsToTheManagerBeforeItsOwnFirstFrame) {
     // The objective's entity is switched off by the manager before it ever ran a frame.
-    Chain c(Json::array({objective("Empty", 2, Json::object()), objective("Next", 0, {{"reachTarget", "Hero"}})}));
+    Chain c(Json::array(
+        {objective("Empty", 2, Json::object()), objective("Next", 0, {{"reachTarget", "Hero"}})}));
     c.te.seconds(0.7);
     EXPECT_EQ(c.objective("Empty")->objectivesManager.get(), &c.manager());
     EXPECT_TRUE(c.e.log().contains("No Targets Assigned"));
@@ -228,8 +243,9 @@ TEST(ObjectiveChain, AnObjectiveWithNothingToDoReportsToTheManagerBeforeItsOwnFi
 TEST(HoldZone, CountsOnlyTheLivingPlayersInsideAndPausesWhenOneSteps) {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
-    Json zone = box("Zone", {0, 0, 0}, {{{"type", "KvReachTarget"}, {"isResistZone", true}, {"totalPlayers", 2},
-                                         {"actualTimer", 2}}});
+    Json zone =
+        box("Zone", {0, 0, 0},
+            {{{"type", "KvReachTarget"}, {"isResistZone", true}, {"totalPlayers", 2}, {"actualTimer", 2}}});
     te.loadScene(Json{{"entities", Json::array({body("A", 0.3f), body("B", 20), zone})}}.dump());
     te.frames(3);
     auto* z = e.find("Zone")->getComponent<game::KvReachTarget>();
@@ -249,6 +265,117 @@ TEST(HoldZone, CountsOnlyTheLivingPlayersInsideAndPausesWhenOneSteps) {
     EXPECT_FALSE(z->countTimer);
     EXPECT_NEAR(z->actualTimer, left, 1e-4f);
     EXPECT_FALSE(z->timeReached);
+}
+
+// ---- the campaign played ------------------------------------------------------------------------
+
+// Plays a campaign scene from the keyboard: the arrow of W, A, S, D towards a point, E to use or
+// pick up, Enter to go on.
+struct Player {
+    rstest::TestEngine te;
+    rs::Engine& e = te.engine();
+    static constexpr float dt = 1.0f / 60.0f;
+    rs::Entity* character() { return e.find("GameSetup/TDSoldier (Clone)/Character"); }
+    KvTopDownCharInventory& inv() { return *character()->getComponent<KvTopDownCharInventory>(); }
+    KvObjectivesManager& chain() { return *e.find("GameSetup")->getComponent<KvObjectivesManager>(); }
+    game::KvGameSetup& setup() { return *e.find("GameSetup")->getComponent<game::KvGameSetup>(); }
+    void keys(bool w, bool a, bool s, bool d) {
+        const std::pair<rs::Key, bool> k[] = {
+            {rs::Key::W, w}, {rs::Key::A, a}, {rs::Key::S, s}, {rs::Key::D, d}};
+        for (auto [key, down] : k) down ? e.input().pressKey(key) : e.input().releaseKey(key);
+    }
+    // Walks to (x, z); false when it is not there in `limit` seconds.
+    bool walkTo(float x, float z, float radius = 0.5f, float limit = 15) {
+        for (int f = 0; f < static_cast<int>(limit / dt); ++f) {
+            const rs::Vec3 p = character()->transform().position();
+            const float dx = x - p.x, dz = z - p.z;
+            if (std::sqrt(dx * dx + dz * dz) < radius) {
+                keys(false, false, false, false);
+                te.frames(20, dt);  // come to a stop
+                return true;
+            }
+            keys(dz > 0.25f, dx < -0.25f, dz<-0.25f, dx> 0.25f);
+            te.frames(1, dt);
+        }
+        keys(false, false, false, false);
+        return false;
+    }
+    void tap(rs::Key k) {
+        e.input().pressKey(k);
+        te.frames(1, dt);
+        e.input().releaseKey(k);
+        te.frames(1, dt);
+    }
+    // Waits until objective `index` runs.
+    bool waitFor(int index, float limit = 6) {
+        for (int f = 0; f < static_cast<int>(limit / dt); ++f) {
+            if (chain().actualObjective == index && chain().ObjectiveManagerActive) return true;
+            te.frames(1, dt);
+        }
+        return false;
+    }
+};
+
+TEST(CampaignScenario, TheFirstLevelPlayedToItsExitCarriesTheWeaponsAndAmmunitionIntoTheSecond) {
+    Player p;
+    p.e.scenes().load("TD_Level1");
+    p.te.frames(3, Player::dt);
+    ASSERT_NE(p.character(), nullptr);
+    // Reach the yard.
+    ASSERT_TRUE(p.waitFor(0));
+    EXPECT_TRUE(p.inv().CompassActive);
+    ASSERT_TRUE(p.walkTo(0, -12));
+    // Take the key and the shotgun kind (the kit's third weapon, which takes the rifle's place).
+    ASSERT_TRUE(p.waitFor(1));
+    ASSERT_TRUE(p.walkTo(-5, -4, 0.4f));
+    p.tap(rs::Key::E);
+    p.te.seconds(1, Player::dt);
+    EXPECT_EQ(p.inv().BlueKeys, 1);
+    ASSERT_TRUE(p.walkTo(5, -4, 0.4f));
+    p.tap(rs::Key::E);
+    p.te.seconds(1, Player::dt);
+    EXPECT_EQ(p.inv().actualWeaponTypes[static_cast<size_t>(p.inv().ActiveWeapon)], 2);
+    // Open the blue door at its console (the key is spent) and hold the pump room.
+    ASSERT_TRUE(p.waitFor(2));
+    ASSERT_TRUE(p.walkTo(3.5f, 1.0f, 0.4f));
+    p.tap(rs::Key::E);
+    p.te.seconds(1.5, Player::dt);
+    EXPECT_EQ(p.inv().BlueKeys, 0);
+    auto* door = p.e.find("Doors/BlueDoor")->getComponent<game::KvDoorManager>();
+    EXPECT_TRUE(door->IsActive);
+    ASSERT_TRUE(p.walkTo(0, 1.5f));
+    ASSERT_TRUE(p.walkTo(0, 12));
+    p.te.seconds(3.5, Player::dt);
+    EXPECT_TRUE(p.chain().allObjectivesClear);
+    // A few shots out of the carried weapon before leaving.
+    game::KvWeapon* held = p.inv().activeWeapon();
+    ASSERT_NE(held, nullptr);
+    const std::string heldName = held->WeaponName;
+    p.e.input().pressKey(rs::Key::Mouse1);
+    p.e.input().pressKey(rs::Key::Mouse0);
+    p.te.seconds(0.4, Player::dt);
+    p.e.input().releaseKey(rs::Key::Mouse0);
+    p.e.input().releaseKey(rs::Key::Mouse1);
+    p.te.seconds(0.5, Player::dt);
+    const int bullets = held->ActualBullets, clips = held->ActualClips;
+    const std::vector<int> types = p.inv().actualWeaponTypes;
+    // The exit.
+    ASSERT_TRUE(p.walkTo(0, 21));
+    p.te.frames(5, Player::dt);
+    EXPECT_EQ(p.setup().stage, game::KvGameSetup::levelComplete);
+    p.tap(rs::Key::Return);
+    p.te.frames(5, Player::dt);
+    EXPECT_EQ(p.e.scenes().activeName(), "TD_Level2");
+    ASSERT_NE(p.character(), nullptr);
+    KvTopDownCharInventory& next = p.inv();
+    EXPECT_EQ(next.actualWeaponTypes, types);
+    game::KvWeapon* carried = next.activeWeapon();
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->WeaponName, heldName);
+    EXPECT_EQ(carried->ActualBullets, bullets);
+    EXPECT_EQ(carried->ActualClips, clips);
+    // A fresh level: the chain starts at its first objective.
+    ASSERT_TRUE(p.waitFor(0));
 }
 
 }  // namespace
