@@ -146,18 +146,6 @@ RS_COMPONENT(KvEnemyAI, "KvEnemyAI") {
     t.message(msg::SetCanAttack, &KvEnemyAI::SetCanAttack);
     t.message(msg::EndMelee, &KvEnemyAI::EndMelee);
     t.message(msg::RandomHitAnim, &KvEnemyAI::RandomHitAnim);
-    t.message(msg::FindPlayers, &KvEnemyAI::FindPlayers);
-    t.message(msg::BulletPos, &KvEnemyAI::BulletPos);
-    t.message(msg::ApplyTempMod, &KvEnemyAI::ApplyTempMod);
-    t.message(msg::ApplyDamage, &KvEnemyAI::ApplyDamage);
-    t.message(msg::ApplyDamageNoVFX, &KvEnemyAI::ApplyDamageNoVFX);
-    // Animation events.
-    t.message(msg::FootStep, &KvEnemyAI::FootStep);
-    t.message(msg::MeleeEvent, &KvEnemyAI::MeleeEvent);
-    t.message(msg::CanAttack, &KvEnemyAI::CanAttack);
-    t.message(msg::SetCanAttack, &KvEnemyAI::SetCanAttack);
-    t.message(msg::EndMelee, &KvEnemyAI::EndMelee);
-    t.message(msg::RandomHitAnim, &KvEnemyAI::RandomHitAnim);
 }
 
 namespace {
