@@ -4,6 +4,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/detail/engine_state.h"
+#include "platform/scene/detail/scene_access.h"
 
 namespace rs {
 
@@ -31,7 +32,7 @@ Engine::~Engine() {
     std::vector<Entity*> roots = state_->roots;
     for (Entity* r : roots) state_->destroyImmediate(*r);
     state_->sweep();
-    scenes_->releaseAssets();
+    detail::SceneAccess::releaseAssets(*scenes_);
     state_->sweep();
     while (!state_->modules.empty()) state_->modules.pop_back();
     settings_.flush();
@@ -128,7 +129,7 @@ void Engine::frame(float dt) {
     // 11. destroys, scene switch
     s.processDelayedDestroys();
     s.sweep();
-    scenes_->processPendingLoad();
+    detail::SceneAccess::processPendingLoad(*scenes_);
     s.sweep();
     settings_.flushIfDue();
 }
