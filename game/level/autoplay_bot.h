@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/message.h"
 
 namespace rs {
 class Entity;
@@ -36,7 +38,7 @@ public:
     rs::Entity* nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aimPoint) const;
 
 private:
-    void tapScreenButton(const char* method);
+    void tapScreenButton(const rs::MessageId& method);
     void playLevel();
     void liftFireFinger();
     void liftAllFingers();
@@ -45,7 +47,7 @@ private:
     float sceneTime_ = 0;
     bool tapDown_ = false;  // the tap finger is on a screen button; it lifts next frame
     rs::Vec2 tapAt_{0};
-    bool warnedNoButton_ = false;
+    rs::LogOnce noButtonWarning_;
     bool lookDown_ = false;
     rs::Vec2 lookAt_{0};
     bool fireDown_ = false;
