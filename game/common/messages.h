@@ -100,4 +100,21 @@ inline const rs::MessageId RandomHitAnim{"RandomHitAnim"};
 inline const rs::MessageId SetHealth{"SetHealth"};
 inline const rs::MessageId RollSound{"RollSound"};
 inline const rs::MessageId SpawnTeleportFX{"SpawnTeleportFX"};
+
+// Top-down characters and their items, turrets and destroyable props.
+inline const rs::MessageId ApplyDamagePassive{"ApplyDamagePassive"};
+inline const rs::MessageId ActivateHealthBar{"ActivateHealthBar"};
+inline const rs::MessageId ChangeState{"ChangeState"};
+inline const rs::MessageId StopMoving{"StopMoving"};
+inline const rs::MessageId EndRoll{"EndRoll"};
+inline const rs::MessageId CanJump{"CanJump"};
+inline const rs::MessageId CantRotate{"CantRotate"};
+inline const rs::MessageId PlayFootStepAudio{"PlayFootStepAudio"};
+inline const rs::MessageId EnableBlood{"EnableBlood"};
+inline const rs::MessageId LoadGrenades{"LoadGrenades"};
+inline const rs::MessageId PickupKey{"PickupKey"};
+inline const rs::MessageId PickupWeapon{"PickupWeapon"};
+inline const rs::MessageId ThrowG{"ThrowG"};
+inline const rs::MessageId EndThrow{"EndThrow"};
+inline const rs::MessageId EndPickup{"EndPickup"};
 }  // namespace game::msg
