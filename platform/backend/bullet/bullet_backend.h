@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/detail/aabb_tree.h"
+#include "platform/physics/detail/shape_cast.h"
 #include "platform/physics/physics.h"
 
 namespace rs::physics_detail {
@@ -56,6 +58,13 @@ struct ColliderRec {
     Vec3 scale{1};
     int layer = 0;
     uint32_t stamp = 0;  // de-duplication mark of overlap and sweep queries
+    // The query tree's view of the shape, refreshed whenever it moves (placeLeaf).
+    int leaf = -1;            // in the query tree while the collider is in the world
+    bool movingLeaf = false;  // in the tree of moving shapes (bodies, followers, controllers)
+    bool closedForm = false;  // a sphere, box or capsule, tested in closed form
+    ConvexPose convex;        // where that shape stands
+    btTransform shapePose;    // the shape's world pose (a body member's: the body's and its place in it)
+    btCollisionObject* holder = nullptr;  // the library object the shape is part of
 };
 
 // Kinematic bodies report their target pose through a motion state, so the library derives the
@@ -91,6 +100,7 @@ struct BodyRec {
     Vec3 scale{1};
     int layer = 0;
     Vec3 preStepVelocity{0};
+    btTransform leafPose;  // the pose the members' query leaves were placed at
 };
 
 // The library's world, opened far enough to tell which contact points its continuous-collision
@@ -130,7 +140,6 @@ public:
     void collectEvents();
     void writeToEntities();
     void projectJoints();
-    void noteUnboxedBodies();
 
     // Queries and the controller's sweeps.
     bool acceptForQuery(const ColliderRec& c, const QueryFilter& f) const;
@@ -150,21 +159,51 @@ public:
     // Body access for the Rigidbody API.
     void setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot);
 
-    btDbvtBroadphase& broadphase() { return *broadphase_; }
-    btNodeStack overlapStack;  // broadphase walk of overlap queries, kept warm
-
-    // Closest-hit rays and sweeps: calls `visit(object)` for the objects whose boxes the segment
-    // from `from` to `to` (carrying a box of boxMin..boxMax, zero for a ray) crosses, as the
-    // library's own broadphase walk would and in the same order, so that equally near hits resolve
-    // as they always did. Boxes that begin beyond `closest` (the fraction of the nearest hit found
-    // so far, which `visit` lowers) are not entered: nothing inside them can come nearer.
-    // btCollisionWorld::rayTest and convexSweepTest for callbacks that keep the nearest hit only.
-    void rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
-    void sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-                          btCollisionWorld::ConvexResultCallback& cb);
+    // The query tree: every registered collider's shape, kept where the library's world has it, in
+    // two trees: static colliders (built again from the top now and then, so it keeps the best
+    // shape) and moving ones (kept up as they move). Queries, controller sweeps and fast bodies
+    // walk both, nearest first, and test what they meet in closed form (spheres, boxes, capsules)
+    // or with the library's narrow phase (meshes).
     template <class Visit>
-    void walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
-                     const btVector3& boxMax, const btScalar& closest, Visit&& visit);
+    void overlapTree(const Vec3& lo, const Vec3& hi, Visit&& visit) {
+        trees_[0].overlap(lo, hi, visit);
+        trees_[1].overlap(lo, hi, visit);
+    }
+    void placeLeaf(ColliderRec& c);
+    void dropLeaf(ColliderRec& c);
+    void placeBodyLeaves(BodyRec& b);
+    // Bodies the step or a joint moved get their leaves placed again.
+    void placeMovedBodies();
+
+    // A cast in both forms: ours, and the library's for the shapes it alone can test (meshes).
+    struct CastForm {
+        Caster caster;
+        const btConvexShape* shape = nullptr;  // null for a ray
+        btTransform from, to;
+        static CastForm ray(const Vec3& origin, const Vec3& dir, float length);
+        // A library convex shape (a sphere, or a capsule along its own y) swept without turning.
+        static CastForm sweep(const btConvexShape& shape, const btTransform& start, const Vec3& dir,
+                              float length);
+    };
+    struct LeafHit {
+        float distance = 0;
+        Vec3 point{0}, normal{0};
+        int triangle = -1;  // mesh colliders only
+    };
+    // The cast against one collider: true on a hit at a distance in [0, length]; `inside` when it
+    // starts overlapping the shape (known for the closed-form shapes only).
+    bool castLeaf(const CastForm& c, ColliderRec& rec, LeafHit& hit, bool& inside);
+    // Nearest first: `visit(rec, best)` for the colliders whose boxes the cast enters no later
+    // than `best`, which starts at the cast's length and which visit lowers on a confirmed hit.
+    template <class Visit>
+    void castTree(const Caster& c, Visit&& visit) {
+        const Vec3 from = (c.a + c.b) * 0.5f, extents = c.extents();
+        float best = c.length;
+        trees_[0].cast(from, c.dir, extents, best, visit);
+        trees_[1].cast(from, c.dir, extents, best, visit);
+    }
+    // Whether a library convex shape at `pose` touches the collider (the library's narrow phase).
+    bool overlapLeaf(btCollisionObject& query, ColliderRec& rec);
 
     // State for the PhysicsWorld API.
     std::vector<PhysicsEvent> events;
@@ -225,71 +264,10 @@ private:
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;
     uint32_t stamp_ = 0;
-    std::vector<const btDbvtNode*> nearestStack_;  // walkNearest's, kept warm
-    std::vector<const btDbvtNode*> nearestKeep_;   // boxes walkNearest enters whatever the nearest hit
-    std::vector<BodyRec*> unboxed_;                // bodies outside their broadphase box since the step
+    AabbTree<ColliderRec*> trees_[2];  // static, moving
 
     friend struct Filter;
 };
-
-template <class Visit>
-void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
-                          const btVector3& boxMax, const btScalar& closest, Visit&& visit) {
-    // The ray set-up of the library's single ray and sweep callbacks, value for value.
-    btVector3 dir = to - from;
-    dir.normalize();
-    btVector3 inv;
-    unsigned int signs[3];
-    for (int k = 0; k < 3; ++k) {
-        inv[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
-        signs[k] = inv[k] < btScalar(0);
-    }
-    const btScalar full = dir.dot(to - from);
-    // A shape lies inside its broadphase box by at least the contact threshold, so one whose box
-    // starts past the nearest hit meets the segment farther still; the slack keeps rounding out.
-    const btScalar slack = btScalar(1e-4) * (full + btScalar(1));
-    // A body the last step left outside its box may lie nearer than its box says: the boxes above
-    // it are entered as the library would enter them, whatever the nearest hit so far.
-    std::vector<const btDbvtNode*>& keep = nearestKeep_;
-    keep.clear();
-    for (BodyRec* b : unboxed_) {
-        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(b->body->getBroadphaseHandle())->leaf;
-        btVector3 bounds[2] = {leaf->volume.Mins() - boxMax, leaf->volume.Maxs() - boxMin};
-        btScalar tmin = 1, lambdaMin = 0;
-        if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)) continue;
-        for (const btDbvtNode* n = leaf; n; n = n->parent) keep.push_back(n);
-    }
-    std::sort(keep.begin(), keep.end());
-    std::vector<const btDbvtNode*>& stack = nearestStack_;
-    const size_t base = stack.size();
-    for (btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
-        if (!tree->m_root) continue;
-        stack.push_back(tree->m_root);
-        while (stack.size() > base) {
-            const btDbvtNode* node = stack.back();
-            stack.pop_back();
-            if (closest == btScalar(0)) {
-                stack.resize(base);
-                return;
-            }
-            btVector3 bounds[2] = {node->volume.Mins() - boxMax, node->volume.Maxs() - boxMin};
-            btScalar tmin = 1, lambdaMin = 0;
-            const btScalar lambdaMax = std::min(full, closest * full + slack);
-            // The list of kept boxes is searched last: most boxes the segment misses altogether.
-            if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, lambdaMax) &&
-                (keep.empty() || !btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full) ||
-                 !std::binary_search(keep.begin(), keep.end(), node)))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[0]);
-                stack.push_back(node->childs[1]);
-            } else {
-                visit(static_cast<btCollisionObject*>(
-                    static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
-            }
-        }
-    }
-}
 
 // Conversions.
 inline btVector3 bt(const Vec3& v) {

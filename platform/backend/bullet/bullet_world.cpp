@@ -49,6 +49,9 @@ Backend::Backend(PhysicsWorld& world) : world_(world) {
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     controllerSweepShape_ = std::make_unique<btCapsuleShape>(0.5f, 1.0f);
+    // Moving shapes wear the tree down steadily; building it again costs about a change per
+    // leaf, so it waits for many.
+    trees_[1].setPatience(16);
 }
 
 Backend::~Backend() {
@@ -227,6 +230,7 @@ void Backend::setObjectPose(ColliderRec& c, const Vec3& pos, const Quat& rot) {
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
     if (c.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(c.object.get());
+    if (c.leaf >= 0) placeLeaf(c);
 }
 
 void Backend::addOwnObject(ColliderRec& c) {
@@ -250,10 +254,12 @@ void Backend::addOwnObject(ColliderRec& c) {
     dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                                   btBroadphaseProxy::AllFilter);
     c.object->forceActivationState(c.info.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    placeLeaf(c);
 }
 
 void Backend::removeOwnObject(ColliderRec& c) {
     if (!c.object) return;
+    dropLeaf(c);
     dynamics_->removeCollisionObject(c.object.get());
     c.object.reset();
 }
@@ -306,6 +312,7 @@ void Backend::removeCollider(Collider& col) {
     dropPairsOf(c->serial);
     if (c->body) {
         BodyRec* b = c->body;
+        dropLeaf(*c);
         std::erase(b->colliders, c);
         c->body = nullptr;
         rebuildBody(*b);
@@ -329,6 +336,7 @@ void Backend::colliderChanged(Collider& col) {
             rebuildBody(*b);
             return;
         }
+        dropLeaf(*c);
         std::erase(b->colliders, c);
         c->body = nullptr;
         rebuildBody(*b);
@@ -359,7 +367,7 @@ void Backend::reattachSubtree(Entity& root) {
 
 void Backend::removeFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
-    std::erase(unboxed_, &b);
+    for (ColliderRec* c : b.colliders) dropLeaf(*c);
     dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -370,6 +378,7 @@ void Backend::insertIntoWorld(BodyRec& b) {
     b.inWorld = true;
     if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    placeBodyLeaves(b);
 }
 
 void Backend::rebuildBody(BodyRec& b) {
@@ -538,7 +547,10 @@ void Backend::setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot) {
     b.motion.target = t;
     b.pos = pos;
     b.rot = rot;
-    if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+    if (b.inWorld) {
+        dynamics_->updateSingleAabb(b.body.get());
+        placeBodyLeaves(b);
+    }
     if (!b.kinematic) b.body->activate(true);
 }
 
@@ -671,7 +683,10 @@ void Backend::syncFromEntities() {
                     moved = true;
                 }
             }
-            if (moved) b.compound->recalculateLocalAabb();
+            if (moved) {
+                b.compound->recalculateLocalAabb();
+                if (b.inWorld) placeBodyLeaves(b);
+            }
         }
         Vec3 p = t.position();
         Quat q = t.rotation();
@@ -699,25 +714,6 @@ void Backend::step(float dt) {
     }
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
     ++steps;
-}
-
-void Backend::noteUnboxedBodies() {
-    // The library boxes its bodies before the solver runs, so a body the solver turned (a bounce)
-    // or a joint put back ends the step outside its broadphase box until the next step boxes it
-    // again. walkNearest must not skip the boxes above such a body; they are few.
-    unboxed_.clear();
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    for (auto& bp : bodies_) {
-        BodyRec& b = *bp;
-        if (b.kinematic || !b.inWorld) continue;
-        auto* proxy = static_cast<btDbvtProxy*>(b.body->getBroadphaseHandle());
-        if (!proxy || !proxy->leaf) continue;
-        btVector3 lo, hi;
-        b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
-        if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo - threshold, hi + threshold)))
-            unboxed_.push_back(&b);
-    }
 }
 
 void Backend::writeToEntities() {
