@@ -130,7 +130,7 @@ template <>
 struct FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>
     : FieldCodecCopyByValue<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput> {
     using V = game::FPSControllerTAMO::FpsControllerTAMO::FpsInput;
-    static void read(const Json& j, V& v, ReadContext& c);
-    static Json write(const V& v, WriteContext& c);
+    static void read(const DataReader& j, V& v, ReadContext& c);
+    static void write(const V& v, DataWriter& out, WriteContext& c);
 };
 }  // namespace rs

@@ -1,8 +1,19 @@
-#include "game/enemy/kv_enemy_ai.h"
+// KvEnemyAI: the type table, the first-frame set-up, the weapon, footsteps, the stop operation and
+// the debug label. The frame step is in kv_enemy_ai_step.cpp, perception in
+// kv_enemy_ai_perception.cpp, damage in kv_enemy_ai_damage.cpp.
+#include <cmath>
 
+#include "game/common/random_ranges.h"
+#include "game/common/tags.h"
+#include "game/common/teams.h"
 #include "game/enemy/kv_blood_splatter.h"
 #include "game/enemy/kv_character_ik.h"
+#include "game/enemy/kv_character_ragdoll.h"
+#include "game/enemy/kv_enemy_ai.h"
 #include "game/enemy/kv_waypoints_route.h"
+#include "game/kitweapons/kv_weapon.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 
@@ -70,6 +81,7 @@ RS_COMPONENT(KvEnemyAI, "KvEnemyAI") {
     t.field("useArmIK", &KvEnemyAI::useArmIK);
     t.field("WeaponGrip", &KvEnemyAI::WeaponGrip);
     t.field("AssignedWeapon", &KvEnemyAI::AssignedWeapon);
+    t.field("weapon", &KvEnemyAI::weapon);
     t.field("LastFireTimer", &KvEnemyAI::LastFireTimer);
     t.field("FireRate", &KvEnemyAI::FireRate);
     t.field("attackAngle", &KvEnemyAI::attackAngle);
@@ -133,61 +145,273 @@ RS_COMPONENT(KvEnemyAI, "KvEnemyAI") {
     t.message("SetCanAttack", &KvEnemyAI::SetCanAttack);
     t.message("EndMelee", &KvEnemyAI::EndMelee);
     t.message("RandomHitAnim", &KvEnemyAI::RandomHitAnim);
+    t.message("FindPlayers", &KvEnemyAI::FindPlayers);
+    t.message("BulletPos", &KvEnemyAI::BulletPos);
+    t.message("ApplyTempMod", &KvEnemyAI::ApplyTempMod);
+    t.message("ApplyDamage", &KvEnemyAI::ApplyDamage);
+    t.message("ApplyDamageNoVFX", &KvEnemyAI::ApplyDamageNoVFX);
+    // Animation events.
+    t.message("FootStep", &KvEnemyAI::FootStep);
+    t.message("MeleeEvent", &KvEnemyAI::MeleeEvent);
+    t.message("CanAttack", &KvEnemyAI::CanAttack);
+    t.message("SetCanAttack", &KvEnemyAI::SetCanAttack);
+    t.message("EndMelee", &KvEnemyAI::EndMelee);
+    t.message("RandomHitAnim", &KvEnemyAI::RandomHitAnim);
 }
 
-void KvEnemyAI::start() {}
-void KvEnemyAI::update() {}
-void KvEnemyAI::lateUpdate() {}
-void KvEnemyAI::onAnimatorMove() {}
-void KvEnemyAI::onTriggerEnter(rs::Collider&) {}
+namespace {
 
-void KvEnemyAI::InstantiateWeapon() {}
-void KvEnemyAI::EnableArmIK(bool) {}
-void KvEnemyAI::FootStep() {}
-void KvEnemyAI::StopAllActivities() {}
-void KvEnemyAI::UpdateInput() {}
-void KvEnemyAI::SwitchDebug() {}
-void KvEnemyAI::SetDebug() {}
+// Depth first, the children before the grandchildren of each branch.
+rs::Entity* findInChildren(rs::Entity& root, const std::string& name) {
+    for (rs::Transform* c : root.transform().children()) {
+        if (c->entity().name() == name) return &c->entity();
+        if (rs::Entity* deeper = findInChildren(c->entity(), name)) return deeper;
+    }
+    return nullptr;
+}
 
-void KvEnemyAI::SetState() {}
-void KvEnemyAI::ApplyState() {}
-void KvEnemyAI::ApplyRotation() {}
-void KvEnemyAI::SetWaypoints() {}
-void KvEnemyAI::GetCLoserWaypoint() {}
-void KvEnemyAI::ChangeWaytpoint() {}
-void KvEnemyAI::SetWaypoint(rs::Vec3) {}
-void KvEnemyAI::SetRandomPosVar(rs::Vec3) {}
-void KvEnemyAI::SetTimeToWait() {}
-void KvEnemyAI::MoveForward(float, rs::Vec3) {}
-void KvEnemyAI::StopMovement() {}
-void KvEnemyAI::LookToTarget(rs::Vec3) {}
-void KvEnemyAI::AttackPlayer() {}
-void KvEnemyAI::AttackTower() {}
-void KvEnemyAI::ShootWeapon() {}
-void KvEnemyAI::UseMeleeWeapon() {}
-void KvEnemyAI::MeleeEvent() {}
-void KvEnemyAI::CanAttack() {}
-void KvEnemyAI::SetCanAttack(bool) {}
-void KvEnemyAI::EndMelee() {}
-void KvEnemyAI::RandomHitAnim() {}
+}  // namespace
 
-void KvEnemyAI::FindPlayers() {}
-void KvEnemyAI::GetClosestPlayer() {}
-void KvEnemyAI::GetClosestFriends() {}
-void KvEnemyAI::CheckPlayerVisibility(float) {}
-void KvEnemyAI::PlayerVisibilityRay(rs::Vec3) {}
-void KvEnemyAI::CheckPlayerNoise(rs::Vec3) {}
+rs::Entity& KvEnemyAI::bloodParent() {
+    // One shared parent for the bodies and pools kept ready by every enemy of the scene.
+    rs::Engine& e = engine();
+    if (rs::Entity* found = e.find(kVFXBloodParent)) return *found;
+    return e.createEntity(kVFXBloodParent);
+}
 
-void KvEnemyAI::BulletPos(rs::Vec3) {}
-void KvEnemyAI::ApplyTempMod(float) {}
-void KvEnemyAI::ApplyDamage(int) {}
-void KvEnemyAI::ApplyDamageNoVFX(int) {}
-void KvEnemyAI::ApplyDamagePassive(int) {}
-void KvEnemyAI::UpdateRenderers() {}
-void KvEnemyAI::ApplyTemperature() {}
-void KvEnemyAI::applyTemperatureDamage() {}
-void KvEnemyAI::Die(bool) {}
-void KvEnemyAI::SoldierDestruction(bool) {}
-void KvEnemyAI::PodDestruction(rs::Vec3) {}
+rs::Entity* KvEnemyAI::prepareEffect(const rs::Ref<rs::Entity>& effect) {
+    rs::Entity* proto = effect.get();
+    if (!proto) return nullptr;
+    const rs::Transform& self = transform();
+    return &engine().instantiate(*proto, self.position(), self.rotation());
+}
+
+void KvEnemyAI::start() {
+    rs::Engine& e = engine();
+    rs::Transform& self = transform();
+    // 1. The debug label stays hidden until asked for.
+    if (rs::TextMesh* label = DebugText.get(); label && !DebugOn) label->setEnabled(false);
+    // 2-3.
+    SetWaypoints();
+    agent = getComponent<rs::NavMeshAgent>();
+    // 4.
+    if (rs::Entity* fx = spawnFX.get()) e.instantiate(*fx, self.position(), rs::math::kIdentity);
+    // 5. The agent turns the body; physics must not.
+    if (auto* rb = getComponent<rs::Rigidbody>()) rb->setFreezeRotation(true);
+    // 6-7.
+    actualSensorTrans = eyesAndEarTransform ? eyesAndEarTransform : rs::Ref<rs::Entity>(&entity());
+    actualSensorPos = actualSensorTrans->transform().position();
+    actualforgetPlayerTimer = forgetPlayerTimer;
+    // 8.
+    SetTimeToWait();
+    // 9-10.
+    Audio = getComponent<rs::AudioSource>();
+    if (friendlyAI) {
+        entity().setTag(tags::AIPlayer);
+        team = teams::Players;
+    }
+    // 11-13.
+    FindPlayers();
+    if (auto* own = getComponent<rs::Animator>()) enemyAnimator = own;
+    if (!waypoints.empty())
+        if (rs::Entity* first = waypoints.front().get()) finalGoal = first->transform().position();
+    // 14-15.
+    InstantiateWeapon();
+    if (lookForPlayer && !towerDefenseAI) CheckPlayerVisibility(360);
+    // 16. The root-motion step moves the agent instead of the animator moving the body.
+    if (useRootmotion)
+        if (rs::Animator* a = enemyAnimator.get()) a->takeRootMotion(*this);
+    // 17. After the weapon, so the ragdoll finds it among the children.
+    entity().addComponent<KvCharacterRagdoll>();
+    // 18.
+    if (useExplosiveDeath && explosiveDeathVFX)
+        if (rs::Entity* body = prepareEffect(explosiveDeathVFX)) {
+            actualExplosiveDeathVFX = body;
+            body->setActive(false);
+            body->transform().setParent(&bloodParent().transform(), true);
+        }
+    // 19.
+    if (rs::Entity* splat = prepareEffect(damageSplatVFX)) {
+        splat->transform().setPosition(self.position());
+        splat->transform().setParent(&self, true);
+        actualSplatVFX = splat->getComponent<KvBloodSplatter>();
+    }
+    // 20-21. Whether they show is the temperature update's business.
+    auto attachTemperatureEffect = [&](const rs::Ref<rs::Entity>& effect, rs::Ref<rs::Entity>& out) {
+        rs::Entity* fx = prepareEffect(effect);
+        if (!fx) return;
+        out = fx;
+        fx->transform().setPosition(self.position());
+        fx->transform().setParent(&self, true);
+        if (rs::Entity* parent = BurnAndFrozenVFXParent.get())
+            fx->transform().setParent(&parent->transform(), true);
+    };
+    attachTemperatureEffect(frozenVFX, actualFrozenVFX);
+    attachTemperatureEffect(burningVFX, actualBurningVFX);
+    // 22.
+    if (rs::Entity* pool = prepareEffect(deathVFX)) {
+        actualDeathVFX = pool;
+        pool->setActive(false);
+        pool->transform().setParent(&bloodParent().transform(), true);
+    }
+    // 23-24.
+    if (rs::NavMeshAgent* a = agent.get()) a->setEnabled(true);
+    if (!towerDefenseAI) GetCLoserWaypoint();
+    // 25. Friendly fighters learn of the new enemy.
+    for (rs::Entity* friendly : e.findAllWithTag(tags::AIPlayer))
+        if (auto* ai = friendly->getComponent<KvEnemyAI>()) ai->FindPlayers();
+}
+
+void KvEnemyAI::InstantiateWeapon() {
+    rs::Entity* proto = AssignedWeapon.get();
+    rs::Entity* grip = WeaponGrip.get();
+    if (!proto || !grip) return;
+    rs::Entity& made =
+        engine().instantiate(*proto, grip->transform().position(), grip->transform().rotation(), grip);
+    made.transform().setLocalRotation(rs::math::fromEuler({90, 0, 0}));
+    KvWeapon* w = made.getComponent<KvWeapon>();
+    weapon = w;
+    if (w) {
+        w->Player = &entity();
+        w->team = team;
+        w->AIWeapon = true;
+        if (rs::Renderer* laser = w->LaserSight.get()) laser->setEnabled(false);
+        if (w->Type == KvWeapon::Melee) {
+            w->MeleeRadius = attackDistance;
+            aimingDistance = attackDistance;
+        }
+        FireRate = w->FireRate;
+        if (rs::Entity* target = playerTransform.get()) w->AIEnemyTarget = target;
+    }
+    if (!useArmIK) return;
+    if (rs::Entity* ik = findInChildren(made, kArmIK)) {
+        ArmIKTarget = ik;
+        auto* controller = getComponent<KvCharacterIK>();
+        if (!controller) controller = entity().addComponent<KvCharacterIK>();
+        CharacterIKController = controller;
+        controller->leftHandTarget = ik;
+        EnableArmIK(true);
+    } else if (CharacterIKController) {
+        EnableArmIK(false);
+    }
+}
+
+void KvEnemyAI::EnableArmIK(bool active) {
+    if (KvCharacterIK* ik = CharacterIKController.get(); ik && useArmIK) ik->ikActive = active;
+}
+
+void KvEnemyAI::FootStep() {
+    if (Footsteps.empty()) return;
+    const float now = static_cast<float>(engine().time().time());
+    if (now < LastFootStepTime + FootStepsRate) return;
+    const size_t n = Footsteps.size();
+    const size_t pick =
+        n > 1 ? static_cast<size_t>(RandomRange(engine().random(), 0, static_cast<int>(n))) : 0;
+    const float speed = enemyAnimator ? enemyAnimator->getFloat(kSpeed) : 0.0f;
+    if (rs::AudioSource* a = Audio.get()) a->playOneShot(Footsteps[pick], speed * generalFootStepsVolume);
+    LastFootStepTime = now;
+}
+
+void KvEnemyAI::StopAllActivities() {
+    engine().log().info("Stop Moving");
+    stopPlaying = true;
+    actualState = Wander;
+    if (rs::Animator* a = enemyAnimator.get()) {
+        a->setFloat(kSpeed, 0);
+        a->setBool(kAiming, false);
+    }
+    play.clear();
+    // Freezing the frame step alone would leave the agent on its path with its last velocity.
+    if (rs::NavMeshAgent* a = agent.get()) {
+        a->setVelocity(rs::Vec3(0));
+        a->resetPath();
+    }
+}
+
+void KvEnemyAI::UpdateInput() {
+    if (engine().input().getKeyUp(rs::Key::F1)) SwitchDebug();
+}
+
+void KvEnemyAI::SwitchDebug() {
+    DebugOn = !DebugOn;
+    if (rs::TextMesh* label = DebugText.get()) label->setEnabled(DebugOn);
+}
+
+namespace {
+const char* stateName(KvEnemyAI::AIState s) {
+    switch (s) {
+        case KvEnemyAI::Patrol:
+            return "Patrol";
+        case KvEnemyAI::Wander:
+            return "Wander";
+        case KvEnemyAI::ChasingPlayer:
+            return "ChasingPlayer";
+        case KvEnemyAI::AimingPlayer:
+            return "AimingPlayer";
+        case KvEnemyAI::Attacking:
+            return "Attacking";
+        case KvEnemyAI::CheckingSound:
+            return "CheckingSound";
+        case KvEnemyAI::Dead:
+            return "Dead";
+        case KvEnemyAI::TowerDefensePath:
+            return "TowerDefensePath";
+        case KvEnemyAI::FriendlyFollow:
+            return "FriendlyFollow";
+    }
+    return "?";
+}
+// Whole numbers, halves to even.
+long rounded(float v) {
+    return std::lrint(v);
+}
+rs::Color times(rs::Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a * k};
+}
+}  // namespace
+
+void KvEnemyAI::SetDebug() {
+    rs::TextMesh* label = DebugText.get();
+    if (!DebugOn || !label) return;
+    std::string text = fmt::format("{}\nAlarmed= {}\nForgetPlayer= {}", stateName(actualState),
+                                   rounded(actualAlarmedTimer), rounded(actualforgetPlayerTimer));
+    if (friendlyAI) {
+        if (rs::Entity* target = playerTransform.get())
+            text += fmt::format("\nEnemyDistance= {}\nactualEnemy= {}\nCanAttack= {}",
+                                rounded(playerActualDistance), target->name(), canAttack ? "True" : "False");
+        else
+            text += fmt::format("\nFriendDistance= {}", closestFriendDistance);
+    }
+    label->text = std::move(text);
+    const rs::Color white{1, 1, 1, 1}, green{0, 1, 0, 1}, yellow{1, 0.92f, 0.016f, 1}, red{1, 0, 0, 1},
+        cyan{0, 1, 1, 1}, grey{0.5f, 0.5f, 0.5f, 1};
+    switch (actualState) {
+        case Patrol:
+        case FriendlyFollow:
+            label->color = white;
+            break;
+        case ChasingPlayer:
+            label->color = times(green, 3);
+            break;
+        case AimingPlayer:
+            label->color = times(yellow, 2);
+            break;
+        case Attacking:
+            label->color = times(red, 2);
+            break;
+        case CheckingSound:
+            label->color = cyan;
+            break;
+        case Dead:
+            label->color = grey;
+            break;
+        default:
+            break;
+    }
+}
+
+void KvEnemyAI::lateUpdate() {
+    if (lockRotation) transform().setRotation(rs::math::fromEuler(lockedRotDir));
+}
 
 }  // namespace game

@@ -31,8 +31,8 @@ class KvCharacterIK;
 
 class KvEnemyAI : public rs::Component {
 public:
-    enum enemyType { Soldier = 0, Pod = 1 };
-    enum AIState {
+    enum enemyType : int { Soldier = 0, Pod = 1 };
+    enum AIState : int {
         Patrol = 0,
         Wander = 1,
         ChasingPlayer = 2,
@@ -222,6 +222,36 @@ public:
     void Die(bool temperatureDeath);
     void SoldierDestruction(bool temperatureDeath);
     void PodDestruction(rs::Vec3 hitDir);
+    // The hit animation to play ("Type"): a designer count of 0 still means one animation.
+    int HitAnimType();
+
+    // Names shared with the content (animator parameters, entity names).
+    static constexpr const char* kSpeed = "Speed";
+    static constexpr const char* kTemperature = "Temperature";
+    static constexpr const char* kAiming = "Aiming";
+    static constexpr const char* kAlert = "Alert";
+    static constexpr const char* kCancelAlert = "CancelAlert";
+    static constexpr const char* kShoot = "Shoot";
+    static constexpr const char* kMeleeAttack = "MeleeAttack";
+    static constexpr const char* kMeleeType = "MeleeType";
+    static constexpr const char* kVFXBloodParent = "VFXBloodParent";
+    static constexpr const char* kArmIK = "ArmIK";
+    // A target's aim point is its position raised by this much (the head).
+    static constexpr float kAimHeight = 1.6f;
+
+private:
+    // How a candidate target stands, for the visibility test.
+    enum class Life { Alive, Dead, Unknown };
+    Life lifeOf(const rs::Entity& target) const;
+    rs::Vec3 aimPointOf(const rs::Entity& target) const {
+        return target.transform().position() + rs::Vec3(0, kAimHeight, 0);
+    }
+    rs::Entity& bloodParent();
+    rs::Entity* prepareEffect(const rs::Ref<rs::Entity>& effect);
+    // Drops a chase whose target vanished (destroyed, or no candidate left).
+    void dropLostTarget();
+    float deltaTime() const;
+    float now() const;
 };
 
 }  // namespace game

@@ -5,6 +5,8 @@ namespace game {
 RS_COMPONENT(KvWaypointsRoute, "KvWaypointsRoute") {
     t.field("waypoints", &KvWaypointsRoute::waypoints);
     t.field("timeToWait", &KvWaypointsRoute::timeToWait);
+    t.field("waypointMesh", &KvWaypointsRoute::waypointMesh);
+    t.field("oneWayPath", &KvWaypointsRoute::oneWayPath);
 }
 
 }  // namespace game

@@ -85,7 +85,7 @@ void describe(rs::TypeBuilder<T>& t, const GunFields& has) {
     t.field("initialSwayPosition", &G::initialSwayPosition);
     if (has.fireRate) {
         t.field("lastFired", &G::lastFired);
-        t.field("fireRate", &G::fireRate);
+        t.field("fireRate", &G::fireRate, rs::atLeast(0));
     }
     if (has.autoReloadSwitch) t.field("autoReload", &G::autoReload);
     t.field("autoReloadDelay", &G::autoReloadDelay);
@@ -97,7 +97,7 @@ void describe(rs::TypeBuilder<T>& t, const GunFields& has) {
     t.field("isInspecting", &G::isInspecting);
     if (has.shootingFlag) t.field("isShooting", &G::isShooting);
     t.field("currentAmmo", &G::currentAmmo);
-    t.field("ammo", &G::ammo);
+    t.field("ammo", &G::ammo, rs::atLeast(0));  // a negative magazine never runs dry
     t.field("outOfAmmo", &G::outOfAmmo);
     if (has.bulletForce) t.field("bulletForce", &G::bulletForce);
     if (has.bulletInMag) {
@@ -129,6 +129,7 @@ void describe(rs::TypeBuilder<T>& t, const GunFields& has) {
     t.field("SoundClips", &G::SoundClips);
     t.field("soundHasPlayed", &G::soundHasPlayed);
     t.field("shootbtn", &G::shootbtn);
+    t.field("shootingNoise", &G::shootingNoise);
 }
 
 }  // namespace game::gunfields

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -330,6 +331,8 @@ void GunScriptBase::playShot(const rs::AudioClipRef& clip) {
         src->clip = clip;
         src->play();
     }
+    // Gunfire alerts the soldiers within earshot (the owner turns it into a noise they hear).
+    entity().sendMessageUpwards(msg::MakeNoise, shootingNoise);
 }
 
 void GunScriptBase::restartAimFireStates() {
@@ -424,10 +427,10 @@ void GunScriptBase::spawnBullet(rs::Entity* at) {
     if (!bullet) return;
     if (rs::Rigidbody* body = bullet->getComponent<rs::Rigidbody>()) {
         body->setVelocity(bullet->transform().forward() * bulletForce);
-    } else if (!warnedNoBody_) {
-        warnedNoBody_ = true;
-        engine().log().error("{}: bullet template \"{}\" has no Rigidbody, so its bullets do not fly",
-                             entity().path(), Prefabs.bulletPrefab->name());
+    } else {
+        noBodyError_.error(engine().log(),
+                           "{}: bullet template \"{}\" has no Rigidbody, so its bullets do not fly",
+                           entity().path(), Prefabs.bulletPrefab->name());
     }
 }
 

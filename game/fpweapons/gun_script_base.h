@@ -18,6 +18,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/rendering/rendering.h"
 #include "platform/ui/ui.h"
 
@@ -105,6 +106,8 @@ public:
     rs::Ref<ShootButton> shootbtn;
     // The on-screen aim button of the scoped rifles; aiming reads it beside "Fire2".
     rs::Ref<AimButton> aimbtn;
+    // How far a shot is heard by enemies, in units: every shot sends "MakeNoise" up to the owner.
+    float shootingNoise = 20;
 
     void awake() override;
     void start() override;
@@ -197,7 +200,7 @@ private:
     void holsterKey();
     void walkAndRun();
     void applyAttachments();
-    bool warnedNoBody_ = false;
+    rs::LogOnce noBodyError_;
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@ class KvWeapon : public rs::Component {
 public:
     // Kinds of weapon. The four bullet kinds behave identically here; the bullet template decides
     // what a rocket is.
-    enum WT { Pistol = 0, Rifle = 1, Minigun = 2, RocketLauncher = 3, Melee = 4, Laser = 5 };
+    enum WT : int { Pistol = 0, Rifle = 1, Minigun = 2, RocketLauncher = 3, Melee = 4, Laser = 5 };
 
     std::string WeaponName = "Rifle";
     WT Type = Rifle;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/core/module.h"
 #include "platform/rendering/rendering.h"
 
@@ -62,8 +63,8 @@ struct UiCallback {
 
 template <>
 struct FieldCodec<UiCallback> {
-    static void read(const Json& j, UiCallback& v, ReadContext& c);
-    static Json write(const UiCallback& v, WriteContext& c);
+    static void read(const DataReader& j, UiCallback& v, ReadContext& c);
+    static void write(const UiCallback& v, DataWriter& out, WriteContext& c);
     static void copy(const UiCallback& src, UiCallback& dst, CopyContext& c);
 };
 
@@ -125,13 +126,15 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 template <>
 struct FieldCodec<ImageType> : FieldCodecCopyByValue<ImageType> {
-    static void read(const Json& j, ImageType& v, ReadContext&);
-    static Json write(ImageType v, WriteContext&) { return v == ImageType::Simple ? "Simple" : "Filled"; }
+    static void read(const DataReader& j, ImageType& v, ReadContext&);
+    static void write(ImageType v, DataWriter& out, WriteContext&) {
+        out.value(v == ImageType::Simple ? "Simple" : "Filled");
+    }
 };
 template <>
 struct FieldCodec<FillMethod> : FieldCodecCopyByValue<FillMethod> {
-    static void read(const Json& j, FillMethod& v, ReadContext&);
-    static Json write(FillMethod v, WriteContext&);
+    static void read(const DataReader& j, FillMethod& v, ReadContext&);
+    static void write(FillMethod v, DataWriter& out, WriteContext&);
 };
 
 class Image : public Graphic {
@@ -271,7 +274,7 @@ private:
     std::map<int, Press> presses_;
     ScreenDrawList draw_;
     int eventSystems_ = 0;
-    bool warnedNoEvents_ = false;
+    LogOnce noEventsWarning_;
 };
 
 // The UI module of an engine, or null when no modules are installed.

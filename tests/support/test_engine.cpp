@@ -23,7 +23,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
 
 void TestEngine::loadScene(const std::string& json, const std::string& name) {
     std::string error;
-    bool ok = engine_->scenes().loadFromJson(name, rs::Json::parse(json), &error);
+    bool ok = engine_->scenes().loadFromText(name, json, &error);
     ASSERT_TRUE(ok) << error;
 }
 

@@ -719,7 +719,10 @@ void Backend::step(float dt) {
 void Backend::writeToEntities() {
     // Parents before children, so a body's entity is placed before the bodies under it.
     writeOrder_.clear();
-    for (auto& bp : bodies_) writeOrder_.push_back(bp.get());
+    // Only the bodies that move their entity take part: a frozen ragdoll's bones (kinematic,
+    // following their animated entities) would only be sorted to be skipped.
+    for (auto& bp : bodies_)
+        if (bp->kinematic ? bp->hasMoveTarget : bp->body->isActive()) writeOrder_.push_back(bp.get());
     std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyRec* x, const BodyRec* y) {
         int dx = depthOf(x->rigidbody->transform()), dy = depthOf(y->rigidbody->transform());
         return dx != dy ? dx < dy : x->serial < y->serial;

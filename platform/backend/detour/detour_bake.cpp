@@ -128,8 +128,11 @@ bool Backend::bake(NavMeshSurface& s) {
     cfg.height = ts + cfg.borderSize * 2;
     cfg.detailSampleDist = 6 * cs;
     cfg.detailSampleMaxError = ch;
-    // Room above the highest triangle for the agent to stand on it.
-    Vec3 lo = g.lo, hi = g.hi + Vec3(0, s.agentHeight(), 0);
+    // Room above the highest triangle for the agent to stand on it. The grid starts a hair above
+    // the lowest point: heights are rounded up to whole cells, and a floor whose top lies a whole
+    // number of cells above that point would otherwise be lifted a full cell by rounding noise, so
+    // agents would hover above it.
+    Vec3 lo = g.lo + Vec3(0, ch * 0.01f, 0), hi = g.hi + Vec3(0, s.agentHeight(), 0);
     std::memcpy(cfg.bmin, fv(lo), sizeof(cfg.bmin));
     std::memcpy(cfg.bmax, fv(hi), sizeof(cfg.bmax));
     int gw = 0, gh = 0;
@@ -164,8 +167,8 @@ bool Backend::bake(NavMeshSurface& s) {
     int polyBits = 22 - tileBits;
     dtNavMeshParams np{};
     std::memcpy(np.orig, cfg.bmin, sizeof(np.orig));
-    np.tileWidth = ts * cs;
-    np.tileHeight = ts * cs;
+    np.tileWidth = static_cast<float>(ts) * cs;
+    np.tileHeight = static_cast<float>(ts) * cs;
     np.maxTiles = 1 << tileBits;
     np.maxPolys = 1 << polyBits;
     data->mesh.reset(dtAllocNavMesh());

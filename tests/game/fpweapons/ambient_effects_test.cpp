@@ -64,7 +64,7 @@ TEST(Lightning, StrikesAreTwoShortFlashesWithThunderOnTheSecondAndQuietBetween) 
     ASSERT_GE(flashes, 8);
     EXPECT_EQ(flashes % 2 == 0 ? flashes / 2 : flashes / 2 + 1, thunders + (flashes % 2))
         << "one thunder per strike";
-    EXPECT_LE(longestOn * dt, 0.025 + 2 * dt);
+    EXPECT_LE(static_cast<float>(longestOn) * dt, 0.025 + 2 * dt);
     for (size_t i = 1; i + 1 < starts.size(); i += 2) {
         const double pause = starts[i] - starts[i - 1];
         EXPECT_GE(pause, 0.05) << "flash pause";
@@ -209,11 +209,11 @@ TEST(PlaySoundScript, EnteringItsStatePlaysItsClipOnTheAnimatorsSource) {
     te.loadScene(R"({"entities": [{"name": "Gun", "components": [
         {"type": "AudioSource", "playOnAwake": false}, {"type": "Animator"}]}]})");
     // A controller of the test's own (the animators folder is shared content).
-    auto controller = rs::AnimatorController::fromJson(
-        rs::Json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
+    auto controller = rs::AnimatorController::fromText(
+        R"({"parameters": [{"name": "Go", "type": "trigger"}],
         "layers": [{"name": "Base", "states": [{"name": "Idle"},
             {"name": "Holster", "behaviours": [{"type": "PlaySoundScript", "soundClip": "holster"}]}],
-         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})"),
+         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})",
         "sound_test", &te.engine());
     auto* animator = te->find("Gun")->getComponent<rs::Animator>();
     animator->setController(controller);

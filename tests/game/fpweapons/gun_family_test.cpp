@@ -38,12 +38,13 @@ bool launcher(const GunCase& c) {
     return std::string(c.spawned) == "Projectile";
 }
 
-rs::Json fieldsFor(const GunCase& c) {
-    rs::Json f = {{"Spawnpoints", {{"casingDelayTimer", 0.3}}}};
-    if (!launcher(c)) f["autoReload"] = true;
+// The case's fields as a JSON object, with `more` members ("\"ammo\": 1") at the end.
+std::string fieldsFor(const GunCase& c, const std::string& more = "") {
+    std::string f = R"({"Spawnpoints": {"casingDelayTimer": 0.3})";
+    if (!launcher(c)) f += R"(, "autoReload": true)";
     if (c.trigger != Trigger::TapButton || std::string(c.type) == "PumpShotgunScriptTAMO")
-        if (!launcher(c)) f["fireRate"] = 5;
-    return f;
+        if (!launcher(c)) f += R"(, "fireRate": 5)";
+    return f + (more.empty() ? "" : ", " + more) + "}";
 }
 
 void pull(gunrig::Rig& rig, const GunCase& c) {
@@ -114,9 +115,7 @@ TEST(GunTriggers, TheOnScreenButtonAlsoPullsAMouseTrigger) {
 
 TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
     const GunCase& c = GetParam();
-    rs::Json f = fieldsFor(c);
-    f["ammo"] = 1;
-    game::GunScriptBase* gun = rig.load(c.type, f, c.pellets);
+    game::GunScriptBase* gun = rig.load(c.type, fieldsFor(c, R"("ammo": 1)"), c.pellets);
     rig.te.frames(30);
     pull(rig, c);
     rig.te.frames(1);
@@ -145,7 +144,7 @@ TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGun, GunFamily, ::testing::ValuesIn(kGuns),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& p) { return std::string(p.param.type); });
 
 // The reload key, per gun: which state it plays with rounds left and which sound goes with it.
 struct ReloadKeyCase {
@@ -165,7 +164,7 @@ TEST_P(ReloadKey, RWithAFullMagazineStillReloads) {
     const ReloadKeyCase& c = GetParam();
     game::GunScriptBase* gun = rig.load(
         c.type,
-        {{"SoundClips", {{"reloadSoundAmmoLeft", "reload_ammo_left"}, {"reloadSound", "reload_shell"}}}});
+        R"({"SoundClips": {"reloadSoundAmmoLeft": "reload_ammo_left", "reloadSound": "reload_shell"}})");
     rig.te.frames(2);
     rig.tapKey(rs::Key::R);
     rig.te.frames(1);
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(EachGun, ReloadKey,
                                            ReloadKeyCase{"BoltActionSniperScriptTAMO", "Reload Open", false},
                                            ReloadKeyCase{"GrenadeLauncherScriptTAMO", nullptr, false},
                                            ReloadKeyCase{"RocketLauncherScriptTAMO", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& p) { return std::string(p.param.type); });
 
 // Each gun's type table takes only its own vocabulary.
 TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {

@@ -28,15 +28,12 @@ struct GunTemplates : ::testing::TestWithParam<TemplateCase> {
 
 TEST_P(GunTemplates, LoadsAndFiresItsProjectile) {
     const TemplateCase& c = GetParam();
-    rs::Json scene = rs::Json::parse(R"({"entities": [
+    te.loadScene(std::string(R"({"entities": [
         {"name": "Cam", "components": [{"type": "Camera"}]},
-        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]}]})");
-    scene["entities"].push_back({{"template", std::string("guns/") + c.name},
-                                 {"name", "Gun"},
-                                 {"overrides",
-                                  {{std::string("#") + c.type,
-                                    {{"shootbtn", "HUD/Fire#ShootButton"}, {"gunCamera", "Cam#Camera"}}}}}});
-    te.loadScene(scene.dump());
+        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]},
+        {"template": "guns/)") +
+                 c.name + R"(", "name": "Gun", "overrides": {"#)" + c.type +
+                 R"(": {"shootbtn": "HUD/Fire#ShootButton", "gunCamera": "Cam#Camera"}}}]})");
     te.frames(90);
     auto* gun = te->find("Gun")->getComponent<game::GunScriptBase>();
     ASSERT_NE(gun, nullptr);
@@ -71,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"boltsniper", "BoltActionSniperScriptTAMO", true, "Bullet", 1},
                       TemplateCase{"launcher", "GrenadeLauncherScriptTAMO", true, "LauncherProjectile", 1},
                       TemplateCase{"rocket", "RocketLauncherScriptTAMO", true, "Rocket", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StormSky, TheDropDownChangesTheSkyAndTheSpinButtonTurnsIt) {
     rstest::TestEngineOptions debug;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
@@ -11,7 +12,6 @@
 namespace {
 
 using rs::Animator;
-using rs::Json;
 
 // Records the animation events and callbacks it receives.
 class AnimProbe : public rs::Component {
@@ -41,6 +41,14 @@ public:
     }
 };
 RS_COMPONENT(RootTaker, "AnimTestRootTaker") {}
+
+// Throws from both animator calls, as a faulty script would.
+class AnimThrower : public rs::Component {
+public:
+    void onAnimatorMove() override { throw std::runtime_error("move boom"); }
+    void onAnimatorIK(int) override { throw std::runtime_error("ik boom"); }
+};
+RS_COMPONENT(AnimThrower, "AnimTestThrower") {}
 
 // A state behaviour counting entries, with a designer field.
 class EnterCounter : public rs::StateBehaviour {
@@ -101,8 +109,7 @@ struct Rig {
         arm = &t->createEntity("Arm", root);
         probe = root->addComponent<AnimProbe>();
         animator = root->addComponent<Animator>();
-        animator->setController(
-            rs::AnimatorController::fromJson(Json::parse(controller), "test", &t.engine()));
+        animator->setController(rs::AnimatorController::fromText(controller, "test", &t.engine()));
     }
     std::string state(int layer = 0) const { return animator->currentState(layer).name(); }
     void walk() {
@@ -277,6 +284,17 @@ TEST(Animator, RootMotionIsAppliedUnlessAComponentTakesIt) {
     }
 }
 
+TEST(Animator, AThrowingAnimatorCallIsLoggedAndTheFrameGoesOn) {
+    const char* ikController = R"({"layers": [{"name": "Base", "defaultState": "Walk", "ikPass": true,
+        "states": [{"name": "Walk", "length": 1, "loop": true, "rootMotion": {"velocity": [0, 0, 2]}}]}]})";
+    Rig r(ikController);
+    r.root->addComponent<AnimThrower>();
+    r.t.frames(3);
+    EXPECT_GT(r.root->transform().position().z, 0.05f) << "root motion is still applied";
+    EXPECT_TRUE(r.t->log().contains("AnimTestThrower.onAnimatorMove on \"Figure\" failed: move boom"));
+    EXPECT_TRUE(r.t->log().contains("AnimTestThrower.onAnimatorIK on \"Figure\" failed: ik boom"));
+}
+
 TEST(Animator, StateEnteredCallbacksAndBehavioursRunOncePerEntry) {
     Rig r;
     std::vector<std::string> entered;
@@ -339,7 +357,7 @@ TEST(Animator, IkPassDrivesTheTwoBoneArmToTheGoal) {
     elbow.transform().setLocalPosition({0, -0.3f, 0.05f});
     hand.transform().setLocalPosition({0, -0.3f, 0});
     auto* a = root.addComponent<Animator>();
-    a->setController(rs::AnimatorController::fromJson(Json::parse(controller), "ik"));
+    a->setController(rs::AnimatorController::fromText(controller, "ik"));
     const rs::Vec3 goal(0.3f, 1.6f, 0.3f);
     // The goal set before the pass stands in for a component's onAnimatorIK.
     a->setIKPosition(rs::IkGoal::LeftHand, goal);
@@ -385,7 +403,7 @@ TEST(AnimatorController, BadControllersSayWhereInTheFile) {
     };
     for (const Bad& b : cases) {
         try {
-            rs::AnimatorController::fromJson(Json::parse(b.json), "bad");
+            rs::AnimatorController::fromText(b.json, "bad");
             ADD_FAILURE() << b.json << " was accepted";
         } catch (const rs::DataError& e) {
             EXPECT_NE(std::string(e.what()).find(b.fragment), std::string::npos) << e.what();
@@ -405,9 +423,9 @@ TEST(AnimatorController, SceneDataNamesControllersAndErrorsNameTheFile) {
     rs::Engine engine(config);
     rs::installModules(engine, {});
     std::string error;
-    Json scene = Json::parse(
-        R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})");
-    EXPECT_FALSE(engine.scenes().loadFromJson("T", scene, &error));
+    EXPECT_FALSE(engine.scenes().loadFromText(
+        "T", R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})",
+        &error));
     EXPECT_NE(error.find("animators/broken.json: layers[0].transitions[0].to: unknown state \"Missing\""),
               std::string::npos)
         << error;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "platform/core/log.h"
@@ -31,6 +32,12 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
         s.setString("Name", "张三 \"quoted\"");
         s.setInt("Gone", 1);
         s.deleteKey("Gone");
+        // The ends of each type's range round-trip (just past them the file counts as damaged).
+        s.setInt("Max", std::numeric_limits<int>::max());
+        s.setInt("Min", std::numeric_limits<int>::min());
+        s.setFloat("Huge", std::numeric_limits<float>::max());
+        // Bytes that are not UTF-8 are stored as replacement characters, not a failed save.
+        s.setString("Typed", "ok \xff");
         EXPECT_FALSE(s.hasKey("Gone"));
         // Reading with the wrong type gives the default, never a converted value.
         EXPECT_EQ(s.getInt("Volume", -1), -1);
@@ -42,6 +49,10 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
     EXPECT_EQ(again.getFloat("Volume"), 2.0f) << "2.0 stays a float";
     EXPECT_EQ(again.getString("Name"), "张三 \"quoted\"");
     EXPECT_FALSE(again.hasKey("Gone"));
+    EXPECT_EQ(again.getInt("Max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(again.getInt("Min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(again.getFloat("Huge"), std::numeric_limits<float>::max());
+    EXPECT_EQ(again.getString("Typed"), "ok \xEF\xBF\xBD");
     EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u);
 }
 
@@ -49,12 +60,23 @@ TEST(Settings, DamagedFileIsKeptAsideAndPlayStartsFromDefaults) {
     struct Case {
         const char* name;
         const char* text;
+        const char* place = "";  // what the warning names
     };
+    // A number outside its type's range is damage too: reading it would store another value
+    // (99999999999 would come back as 1215752191).
     const Case cases[] = {
         {"truncated", "{\"version\": 1, \"values\": {\"COINS\": 12"},
         {"not json", "\x01\x02garbage"},
         {"wrong shape", "[1, 2, 3]"},
-        {"bad value", "{\"version\": 1, \"values\": {\"COINS\": [1]}}"},
+        {"bad value", "{\"version\": 1, \"values\": {\"COINS\": [1]}}", "values.COINS: unsupported type [1]"},
+        {"int too large", "{\"version\": 1, \"values\": {\"COINS\": 99999999999}}",
+         "values.COINS: expected an integer from -2147483648 to 2147483647, got number 99999999999"},
+        {"int too small", "{\"version\": 1, \"values\": {\"Level\": -2147483649}}",
+         "values.Level: expected an integer"},
+        {"float too large", "{\"version\": 1, \"values\": {\"Volume\": {\"f\": 1e39}}}",
+         "values.Volume.f: expected a number from -3.4e38 to 3.4e38"},
+        {"double too large", "{\"version\": 1, \"values\": {\"Volume\": 1e400}}",
+         "column 37: number out of range: 1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +89,7 @@ TEST(Settings, DamagedFileIsKeptAsideAndPlayStartsFromDefaults) {
         EXPECT_EQ(s.getInt("COINS", 0), 0);
         EXPECT_EQ(log.count(rs::LogLevel::Warning), 1u);
         EXPECT_TRUE(log.contains("damaged"));
+        EXPECT_TRUE(log.contains(std::string("/settings.json: ") + c.place)) << log.lines().back().text;
         int aside = 0;
         for (auto& f : fs::directory_iterator(dir)) {
             if (f.path().filename().string().find("settings.json.damaged-") == 0) {
@@ -125,6 +148,70 @@ TEST(Settings, KilledWhileSavingNeverLosesAFlushedValue) {
             EXPECT_EQ(s.getString("padding").size(), 2000 + std::to_string(counter).size());
         }
     }
+}
+
+int onDisk(const std::string& dir, const char* key) {
+    rs::Settings s;
+    if (!s.open(dir, nullptr)) return -1;
+    return s.getInt(key, -1);
+}
+
+// Changes reach the disk on their own a short delay after the first unsaved one, all of them in
+// one write; a value changed on every frame costs a write per delay, not one per frame. The
+// clock is the test's, stepped as frames at the shipped rates.
+TEST(Settings, ChangesAreWrittenWithinTheDelayAndCoalesced) {
+    for (int fps : {20, 60, 144}) {
+        SCOPED_TRACE(fps);
+        std::string dir = rstest::tempDir("settings-delay");
+        double now = 100;
+        rs::Settings s;
+        ASSERT_TRUE(s.open(dir, nullptr));
+        s.setClock([&] { return now; });
+        ASSERT_DOUBLE_EQ(s.flushDelay(), 0.5);
+        const double frame = 1.0 / fps;
+        int writes = 0, frames = 0;
+        // Two seconds of a counter stored every frame.
+        for (; now < 102 - 1e-9; now += frame, ++frames) {
+            s.setInt("counter", frames);
+            if (s.flushIfDue()) {
+                ++writes;
+                EXPECT_EQ(onDisk(dir, "counter"), frames) << "a write holds everything changed by then";
+            }
+        }
+        EXPECT_GE(writes, 3);
+        EXPECT_LE(writes, 4);
+        // One change, then quiet frames: on disk within the delay and one frame, written once.
+        s.flush();
+        s.setInt("coins", 10);
+        int wroteAt = -1;
+        for (int f = 1; f <= fps; ++f) {
+            now += frame;
+            if (s.flushIfDue()) {
+                EXPECT_EQ(wroteAt, -1) << "written once";
+                wroteAt = f;
+            }
+        }
+        EXPECT_GT(wroteAt * frame, 0.5 - 1e-6);
+        EXPECT_LE(wroteAt * frame, 0.5 + frame + 1e-6);
+        EXPECT_EQ(onDisk(dir, "coins"), 10);
+    }
+}
+
+// The engine's frame writes due settings, and going to the background writes them at once.
+TEST(Settings, EngineFlushesDueChangesAndOnEnteringTheBackground) {
+    std::string dir = rstest::tempDir("settings-engine-delay");
+    rstest::TestEngine te({.loadProject = false, .installModules = false, .dataDir = dir});
+    double now = 0;
+    te->settings().setClock([&] { return now; });
+    te->settings().setInt("COINS", 10);
+    te.frames(1);
+    EXPECT_EQ(onDisk(dir, "COINS"), -1) << "not before the delay";
+    now = 0.6;
+    te.frames(1);
+    EXPECT_EQ(onDisk(dir, "COINS"), 10);
+    te->settings().setInt("COINS", 20);
+    te->enterBackground();
+    EXPECT_EQ(onDisk(dir, "COINS"), 20);
 }
 
 TEST(Settings, EngineUsesTheDataFolder) {
