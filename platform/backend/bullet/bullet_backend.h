@@ -37,6 +37,10 @@ struct ObjInfo {
     bool trigger = false;
     bool solid = true;  // false: takes part in no contact (a body without colliders, detectCollisions off)
     bool queryable = true;
+    // The poses the object's broadphase box was last made for (its own, and the one the step
+    // predicts); false until it has one, or after its shape changed.
+    bool boxed = false;
+    btTransform boxedAt, boxedAhead;
 };
 
 struct ColliderRec {
@@ -60,7 +64,7 @@ struct ColliderRec {
     uint32_t stamp = 0;  // de-duplication mark of overlap and sweep queries
     // The query tree's view of the shape, refreshed whenever it moves (placeLeaf).
     int leaf = -1;            // in the query tree while the collider is in the world
-    bool movingLeaf = false;  // in the tree of moving shapes (bodies, followers, controllers)
+    uint8_t tree = 0;         // which of the query trees (kStaticTree, kMovingTree, kFastTree)
     bool closedForm = false;  // a sphere, box or capsule, tested in closed form
     ConvexPose convex;        // where that shape stands
     btTransform shapePose;    // the shape's world pose (a body member's: the body's and its place in it)
@@ -101,16 +105,28 @@ struct BodyRec {
     int layer = 0;
     Vec3 preStepVelocity{0};
     btTransform leafPose;  // the pose the members' query leaves were placed at
+    // Out of the library's world and advanced by the engine's own sweep this step (a fast small
+    // body under continuous collision: see advanceFastBodies).
+    bool fast = false;
+    bool jointed = false;  // a joint holds it (refreshJoints)
 };
 
 // The library's world, opened far enough to tell which contact points its continuous-collision
-// pass made ahead of the motion (predictive contacts) from those of the shapes touching.
+// pass made ahead of the motion (predictive contacts) from those of the shapes touching, and to
+// leave alone the broadphase boxes of objects that did not move.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
         return m_predictiveManifolds;
     }
+    // The step's pass over the boxes: an object gets a new one only when it moved (or its
+    // predicted pose did) since its box was made. A resting body, a character that stood still
+    // and one whose move already boxed it are passed over.
+    void updateAabbs() override;
+    // Makes the object's box now and remembers the poses it was made for.
+    void box(btCollisionObject& o);
+    uint64_t boxesMade = 0;  // for the tests
 };
 
 class Backend {
@@ -120,6 +136,7 @@ public:
 
     PhysicsWorld& world() { return world_; }
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    uint64_t boxesMade() const { return dynamics_->boxesMade; }
 
     // Registration.
     void addBody(Rigidbody& rb);
@@ -137,6 +154,14 @@ public:
     // Stepping.
     void syncFromEntities();
     void step(float dt);
+    // Fast small bodies under continuous collision (bullets, casings) are not stepped by the
+    // library: each step the engine sweeps each one's sphere once through the query tree, moves
+    // it to what it meets, answers the contact as the library's solver would (stop, or bounce by
+    // the pair's bounciness, friction along the surface, an impulse on a dynamic body met) and
+    // records the contact for the step's reports. They stay out of the library's broadphase and
+    // its pair search. A body that slows down, or starts the step inside something, goes back to
+    // the library for as long as that lasts.
+    void advanceFastBodies(float dt);
     void collectEvents();
     void writeToEntities();
     void projectJoints();
@@ -160,14 +185,17 @@ public:
     void setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot);
 
     // The query tree: every registered collider's shape, kept where the library's world has it, in
-    // two trees: static colliders (built again from the top now and then, so it keeps the best
-    // shape) and moving ones (kept up as they move). Queries, controller sweeps and fast bodies
+    // three trees: static colliders (built again from the top now and then, so it keeps the best
+    // shape), moving ones (kept up as they move) and the fast bodies' (which move every step; a
+    // tree of their own keeps the others still, and fast bodies that never collide with one
+    // another need not walk it). Queries, controller sweeps and fast bodies
     // walk both, nearest first, and test what they meet in closed form (spheres, boxes, capsules)
     // or with the library's narrow phase (meshes).
+    // Trees none of whose colliders is on a layer of `layers` are passed over.
     template <class Visit>
-    void overlapTree(const Vec3& lo, const Vec3& hi, Visit&& visit) {
-        trees_[0].overlap(lo, hi, visit);
-        trees_[1].overlap(lo, hi, visit);
+    void overlapTree(const Vec3& lo, const Vec3& hi, uint32_t layers, Visit&& visit) {
+        for (int t = 0; t < 3; ++t)
+            if (layers & treeLayers_[t]) trees_[t].overlap(lo, hi, visit);
     }
     void placeLeaf(ColliderRec& c);
     void dropLeaf(ColliderRec& c);
@@ -195,13 +223,21 @@ public:
     bool castLeaf(const CastForm& c, ColliderRec& rec, LeafHit& hit, bool& inside);
     // Nearest first: `visit(rec, best)` for the colliders whose boxes the cast enters no later
     // than `best`, which starts at the cast's length and which visit lowers on a confirmed hit.
+    // Trees none of whose colliders is on a layer of `layers` are passed over, and the fast
+    // bodies' with `withFast` false.
     template <class Visit>
-    void castTree(const Caster& c, Visit&& visit) {
+    void castTree(const Caster& c, uint32_t layers, bool withFast, Visit&& visit) {
         const Vec3 from = (c.a + c.b) * 0.5f, extents = c.extents();
         float best = c.length;
-        trees_[0].cast(from, c.dir, extents, best, visit);
-        trees_[1].cast(from, c.dir, extents, best, visit);
+        for (int t = 0; t < 3; ++t)
+            if ((layers & treeLayers_[t]) && (withFast || t != kFastTree))
+                trees_[t].cast(from, c.dir, extents, best, visit);
     }
+    // The layers each tree's colliders are on, made exact at every step and syncTransforms(),
+    // and widened as colliders are placed in between. (A collider whose entity changes layer
+    // between steps counts under its old layer for this until then; the filter itself reads
+    // the layer as it is.)
+    void refreshTreeLayers();
     // Whether a library convex shape at `pose` touches the collider (the library's narrow phase).
     bool overlapLeaf(btCollisionObject& query, ColliderRec& rec);
 
@@ -234,6 +270,9 @@ private:
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
+    bool fastCandidate(const BodyRec& b) const;
+    void takeOutOfLibrary(BodyRec& b);
+    void putBackInLibrary(BodyRec& b);
     void buildShape(ColliderRec& c);
     void addOwnObject(ColliderRec& c);
     void removeOwnObject(ColliderRec& c);
@@ -258,13 +297,19 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
     std::vector<std::unique_ptr<JointRec>> joints_;
     std::vector<PairState> pairs_, previous_;
-    std::vector<RawContact> raw_;                     // scratch of collectEvents, reused
+    std::vector<RawContact> raw_;                          // scratch of collectEvents, reused
+    std::vector<RawContact> fastContacts_;                 // the fast bodies' contacts of the step
+    std::vector<std::pair<ColliderRec*, float>> crossed_;  // triggers a fast body's sweep enters, and where
+    btSphereShape fastBall_{0.05f};                   // a fast body's ball, for the library's narrow phase
     std::vector<const btPersistentManifold*> ahead_;  // the step's predictive manifolds, sorted
     std::vector<BodyRec*> writeOrder_;
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;
     uint32_t stamp_ = 0;
-    AabbTree<ColliderRec*> trees_[2];  // static, moving
+    static constexpr int kStaticTree = 0, kMovingTree = 1, kFastTree = 2;
+    float lastStep_ = 1.0f / 60;  // the last step's length (fast bodies' boxes look ahead by it)
+    AabbTree<ColliderRec*> trees_[3];
+    uint32_t treeLayers_[3] = {0, 0, 0};
 
     friend struct Filter;
 };

@@ -68,7 +68,7 @@ CollisionFlags Backend::moveController(CharacterController& cc, const Vec3& moti
         if (len <= 0) return out;
         const CastForm form =
             CastForm::sweep(*shape, btTransform(btQuaternion::getIdentity(), bt(from)), dir, len);
-        castTree(form.caster, [&](ColliderRec* rec, float& best) {
+        castTree(form.caster, kAllLayers, true, [&](ColliderRec* rec, float& best) {
             if (!blocks(*this, c, *rec)) return;
             LeafHit h;
             bool inside;

@@ -123,7 +123,7 @@ int cast(Backend& be, const Backend::CastForm& form, std::span<RaycastHit> hits,
         probe->setWorldTransform(form.from);
     }
     const Vec3 origin = (c.a + c.b) * 0.5f;
-    be.castTree(c, [&](ColliderRec* rec, float& best) {
+    be.castTree(c, filter.layerMask, true, [&](ColliderRec* rec, float& best) {
         if (!be.acceptForQuery(*rec, filter)) return;
         Backend::LeafHit h;
         bool inside = false;
@@ -256,7 +256,7 @@ int overlap(Backend& be, OverlapShape& q, std::span<Collider*> out, const QueryF
     const int cap = static_cast<int>(out.size());
     btVector3 lo, hi;
     q.object.getCollisionShape()->getAabb(q.object.getWorldTransform(), lo, hi);
-    be.overlapTree(rsv(lo), rsv(hi), [&](ColliderRec* rec) {
+    be.overlapTree(rsv(lo), rsv(hi), filter.layerMask, [&](ColliderRec* rec) {
         ColliderRec& c = *rec;
         if (c.stamp == stamp || !be.acceptForQuery(c, filter)) return;
         if (count == cap && c.serial > Backend::serialOf(*out[static_cast<size_t>(count - 1)])) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/bullet/bullet_backend.h"
+#include "platform/core/entity.h"
 
 namespace rs::physics_detail {
 
@@ -11,6 +12,8 @@ namespace {
 // Moving shapes keep this much room around them in the tree, so a character's step or a settling
 // body's wobble leaves the tree as it is.
 constexpr float kMovingMargin = 0.1f;
+// How many steps ahead a fast body's box reaches.
+constexpr float kFastLookAhead = 4;
 
 // The closed-form description of a library shape at `pose`, when it has one.
 bool describe(const btCollisionShape& s, const btTransform& pose, ConvexPose& out) {
@@ -22,7 +25,8 @@ bool describe(const btCollisionShape& s, const btTransform& pose, ConvexPose& ou
             return true;
         case BOX_SHAPE_PROXYTYPE: {
             const Vec3 axes[3] = {rsv(basis.getColumn(0)), rsv(basis.getColumn(1)), rsv(basis.getColumn(2))};
-            out = ConvexPose::box(center, axes, rsv(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin()));
+            out = ConvexPose::box(center, axes,
+                                  rsv(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin()));
             return true;
         }
         case CAPSULE_SHAPE_PROXYTYPE: {
@@ -63,19 +67,33 @@ void Backend::placeLeaf(ColliderRec& c) {
         hi = rsv(b);
     }
     const bool moving = c.body || c.info.moving;
+    const int tree = c.body && c.body->fast ? kFastTree : moving ? kMovingTree : kStaticTree;
     const float margin = moving ? kMovingMargin : 0.0f;
-    if (c.leaf >= 0 && c.movingLeaf != moving) dropLeaf(c);
+    if (c.leaf >= 0 && c.tree != tree) dropLeaf(c);
+    // A fast body's box reaches over its next few steps, so that it is refitted every few steps
+    // rather than every one.
+    const Vec3 ahead =
+        tree == kFastTree ? rsv(c.body->body->getLinearVelocity()) * (kFastLookAhead * lastStep_) : Vec3(0);
+    treeLayers_[tree] |= 1u << c.collider->entity().layer();
     if (c.leaf < 0) {
-        c.movingLeaf = moving;
-        c.leaf = trees_[moving].insert(lo - Vec3(margin), hi + Vec3(margin), &c);
+        c.tree = static_cast<uint8_t>(tree);
+        c.leaf = trees_[tree].insert(glm::min(lo, lo + ahead) - Vec3(margin),
+                                     glm::max(hi, hi + ahead) + Vec3(margin), &c);
     } else {
-        trees_[moving].move(c.leaf, lo, hi, margin);
+        trees_[tree].move(c.leaf, lo, hi, margin, ahead);
     }
+}
+
+void Backend::refreshTreeLayers() {
+    uint32_t layers[3] = {0, 0, 0};
+    for (const auto& c : colliders_)
+        if (c->leaf >= 0) layers[c->tree] |= 1u << c->collider->entity().layer();
+    for (int t = 0; t < 3; ++t) treeLayers_[t] = layers[t];
 }
 
 void Backend::dropLeaf(ColliderRec& c) {
     if (c.leaf < 0) return;
-    trees_[c.movingLeaf].remove(c.leaf);
+    trees_[c.tree].remove(c.leaf);
     c.leaf = -1;
 }
 
@@ -104,8 +122,8 @@ Backend::CastForm Backend::CastForm::ray(const Vec3& origin, const Vec3& dir, fl
     return f;
 }
 
-Backend::CastForm Backend::CastForm::sweep(const btConvexShape& shape, const btTransform& start, const Vec3& dir,
-                                           float length) {
+Backend::CastForm Backend::CastForm::sweep(const btConvexShape& shape, const btTransform& start,
+                                           const Vec3& dir, float length) {
     CastForm f;
     f.shape = &shape;
     f.from = start;
@@ -132,8 +150,9 @@ struct NearestRay : btCollisionWorld::RayResultCallback {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return m_closestHitFraction;
     }
@@ -187,7 +206,8 @@ bool Backend::castLeaf(const CastForm& c, ColliderRec& rec, LeafHit& hit, bool& 
         return true;
     }
     NearestSweep cb;
-    btCollisionWorld::objectQuerySingle(c.shape, c.from, c.to, rec.holder, rec.shape.get(), rec.shapePose, cb, 0);
+    btCollisionWorld::objectQuerySingle(c.shape, c.from, c.to, rec.holder, rec.shape.get(), rec.shapePose, cb,
+                                        0);
     if (!cb.hit) return false;
     hit.distance = cb.m_closestHitFraction * length;
     hit.point = rsv(cb.point);
@@ -201,7 +221,8 @@ namespace {
 // Narrow-phase result of an overlap test: touching or penetrating points only.
 struct OverlapResult : btManifoldResult {
     bool touching = false;
-    OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+        : btManifoldResult(a, b) {}
     void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
         if (depth <= 0) touching = true;
     }
@@ -211,8 +232,10 @@ struct OverlapResult : btManifoldResult {
 
 bool Backend::overlapLeaf(btCollisionObject& query, ColliderRec& rec) {
     if (rec.shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;
-    btCollisionObjectWrapper w0(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper w1(nullptr, rec.shape.get(), rec.holder, rec.shapePose, -1, rec.body ? rec.child : -1);
+    btCollisionObjectWrapper w0(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(), -1,
+                                -1);
+    btCollisionObjectWrapper w1(nullptr, rec.shape.get(), rec.holder, rec.shapePose, -1,
+                                rec.body ? rec.child : -1);
     btCollisionAlgorithm* alg = dispatcher_->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (!alg) return false;
     OverlapResult result(&w0, &w1);

@@ -6,6 +6,31 @@
 
 namespace rs::physics_detail {
 
+void DynamicsWorld::box(btCollisionObject& o) {
+    updateSingleAabb(&o);
+    ++boxesMade;
+    if (auto* info = static_cast<ObjInfo*>(o.getUserPointer())) {
+        info->boxedAt = o.getWorldTransform();
+        info->boxedAhead = o.getInterpolationWorldTransform();
+        info->boxed = true;
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    auto same = [](const btTransform& a, const btTransform& b) {
+        return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+    };
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!getForceUpdateAllAabbs() && !o->isActive()) continue;  // the library's own rule
+        const auto* info = static_cast<const ObjInfo*>(o->getUserPointer());
+        if (info && info->boxed && same(info->boxedAt, o->getWorldTransform()) &&
+            same(info->boxedAhead, o->getInterpolationWorldTransform()))
+            continue;
+        box(*o);
+    }
+}
+
 namespace {
 
 // Points farther apart than this do not count as touching (the library keeps points a little
@@ -51,7 +76,8 @@ Backend::Backend(PhysicsWorld& world) : world_(world) {
     controllerSweepShape_ = std::make_unique<btCapsuleShape>(0.5f, 1.0f);
     // Moving shapes wear the tree down steadily; building it again costs about a change per
     // leaf, so it waits for many.
-    trees_[1].setPatience(16);
+    trees_[kMovingTree].setPatience(16);
+    trees_[kFastTree].setPatience(16);
 }
 
 Backend::~Backend() {
@@ -64,7 +90,7 @@ Backend::~Backend() {
         c->collider->rec_ = nullptr;
     }
     for (auto& b : bodies_) {
-        if (b->inWorld) dynamics_->removeRigidBody(b->body.get());
+        if (b->inWorld && !b->fast) dynamics_->removeRigidBody(b->body.get());
         b->rigidbody->rec_ = nullptr;
     }
     joints_.clear();
@@ -229,7 +255,7 @@ void Backend::setObjectPose(ColliderRec& c, const Vec3& pos, const Quat& rot) {
     btTransform t = btPose(pos + q * off, q);
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
-    if (c.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(c.object.get());
+    if (c.object->getBroadphaseHandle()) dynamics_->box(*c.object);
     if (c.leaf >= 0) placeLeaf(c);
 }
 
@@ -368,7 +394,10 @@ void Backend::reattachSubtree(Entity& root) {
 void Backend::removeFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
     for (ColliderRec* c : b.colliders) dropLeaf(*c);
-    dynamics_->removeRigidBody(b.body.get());
+    if (b.fast)
+        b.fast = false;  // out of the library's world already
+    else
+        dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
 
@@ -548,7 +577,7 @@ void Backend::setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot) {
     b.pos = pos;
     b.rot = rot;
     if (b.inWorld) {
-        dynamics_->updateSingleAabb(b.body.get());
+        if (!b.fast) dynamics_->box(*b.body);
         placeBodyLeaves(b);
     }
     if (!b.kinematic) b.body->activate(true);
@@ -589,6 +618,9 @@ void Backend::refreshJoints() {
             r.constraint.reset();
         }
         if (!valid || r.constraint) continue;
+        // A joint's bodies are the library's to solve.
+        putBackInLibrary(*ba);
+        if (bb) putBackInLibrary(*bb);
         Vec3 x = glm::length(j.axis()) > 1e-6f ? glm::normalize(j.axis()) : Vec3(1, 0, 0);
         Vec3 y = j.swingAxis() - x * glm::dot(j.swingAxis(), x);
         if (glm::length(y) < 1e-6f)
@@ -610,6 +642,11 @@ void Backend::refreshJoints() {
         r.b = b;
         dynamics_->addConstraint(r.constraint.get(), true);
     }
+    for (auto& bp : bodies_) bp->jointed = false;
+    for (auto& jp : joints_)
+        if (jp->constraint)
+            for (btRigidBody* body : {jp->a, jp->b})
+                if (body) static_cast<ObjInfo*>(body->getUserPointer())->body->jointed = true;
 }
 
 void Backend::projectJoints() {
@@ -685,6 +722,7 @@ void Backend::syncFromEntities() {
             }
             if (moved) {
                 b.compound->recalculateLocalAabb();
+                b.info.boxed = false;  // the same pose, another shape
                 if (b.inWorld) placeBodyLeaves(b);
             }
         }
@@ -701,6 +739,7 @@ void Backend::syncFromEntities() {
         }
         b.preStepVelocity = rsv(b.body->getLinearVelocity());
     }
+    refreshTreeLayers();
 }
 
 void Backend::step(float dt) {
@@ -712,6 +751,7 @@ void Backend::step(float dt) {
         if (d > 0) b.body->setLinearVelocity(b.body->getLinearVelocity() * (1.0f / (1.0f + dt * d)));
         if (ad > 0) b.body->setAngularVelocity(b.body->getAngularVelocity() * (1.0f / (1.0f + dt * ad)));
     }
+    advanceFastBodies(dt);
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
     ++steps;
 }
@@ -851,6 +891,10 @@ void Backend::collectEvents() {
             r.relVel = swap ? v1 - v0 : v0 - v1;
             raw.push_back(r);
         }
+    }
+    for (const Raw& f : fastContacts_) {
+        raw.push_back(f);
+        raw.back().seq = static_cast<uint32_t>(raw.size() - 1);
     }
     std::sort(raw.begin(), raw.end(), [](const Raw& x, const Raw& y) {
         if (x.a != y.a) return x.a < y.a;

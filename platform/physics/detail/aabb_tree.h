@@ -46,19 +46,20 @@ public:
     }
 
     // Keeps the leaf's box while it still holds lo..hi; otherwise refits it around them with the
-    // margin. Returns true when the tree changed.
-    bool move(int leaf, const Vec3& lo, const Vec3& hi, float margin) {
+    // margin, and around where they will be after `ahead` more (a fast body's next steps).
+    // Returns true when the tree changed.
+    bool move(int leaf, const Vec3& lo, const Vec3& hi, float margin, const Vec3& ahead = Vec3(0)) {
         Node& n = nodes_[static_cast<size_t>(leaf)];
         if (n.lo.x <= lo.x && n.lo.y <= lo.y && n.lo.z <= lo.z && hi.x <= n.hi.x && hi.y <= n.hi.y &&
             hi.z <= n.hi.z) {
             // A box far larger than needed (a body that moved fast and has slowed) is refitted too.
-            const Vec3 fat = (Vec3(n.hi) - Vec3(n.lo)) - (hi - lo);
+            const Vec3 fat = (Vec3(n.hi) - Vec3(n.lo)) - (hi - lo) - glm::abs(ahead);
             if (fat.x <= 4 * margin && fat.y <= 4 * margin && fat.z <= 4 * margin) return false;
         }
         removeLeaf(leaf);
         Node& m = nodes_[static_cast<size_t>(leaf)];
-        m.lo = Vec4(lo - Vec3(margin), 0);
-        m.hi = Vec4(hi + Vec3(margin), 0);
+        m.lo = Vec4(glm::min(lo, lo + ahead) - Vec3(margin), 0);
+        m.hi = Vec4(glm::max(hi, hi + ahead) + Vec3(margin), 0);
         insertLeaf(leaf);
         return true;
     }
@@ -191,9 +192,9 @@ private:
             const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.lo.x), fromLo), inv);
             const __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.hi.x), fromHi), inv);
             const __m128 near = _mm_min_ps(t1, t2), far = _mm_max_ps(t1, t2);
-            const __m128 tmin = _mm_max_ss(
-                _mm_max_ss(near, _mm_shuffle_ps(near, near, _MM_SHUFFLE(3, 0, 2, 1))),
-                _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(3, 1, 0, 2)), _mm_setzero_ps()));
+            const __m128 tmin =
+                _mm_max_ss(_mm_max_ss(near, _mm_shuffle_ps(near, near, _MM_SHUFFLE(3, 0, 2, 1))),
+                           _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(3, 1, 0, 2)), _mm_setzero_ps()));
             const __m128 tmax =
                 _mm_min_ss(_mm_min_ss(far, _mm_shuffle_ps(far, far, _MM_SHUFFLE(3, 0, 2, 1))),
                            _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(3, 1, 0, 2)), _mm_set_ss(limit)));
@@ -215,7 +216,9 @@ private:
             return tmin <= tmax ? tmin : kFar;
         }
 #endif
-        static float invOf(float d) { return d != 0 ? 1.0f / d : 1e30f; }
+        static float invOf(float d) {
+            return d != 0 ? 1.0f / d : 1e30f;
+        }
     };
     static constexpr float kFar = std::numeric_limits<float>::infinity();
 
@@ -244,7 +247,9 @@ private:
         free_ = i;
     }
 
-    Node& at(int i) { return nodes_[static_cast<size_t>(i)]; }
+    Node& at(int i) {
+        return nodes_[static_cast<size_t>(i)];
+    }
 
     void refit(int i) {
         Node& n = at(i);
@@ -307,7 +312,8 @@ private:
             }
             if (bestSplit > 0) {
                 auto* first = leafIds_.data() + begin;
-                auto* cut = std::partition(first, leafIds_.data() + end, [&](int id) { return binOf(id) < bestSplit; });
+                auto* cut = std::partition(first, leafIds_.data() + end,
+                                           [&](int id) { return binOf(id) < bestSplit; });
                 mid = begin + static_cast<int>(cut - first);
             }
         }

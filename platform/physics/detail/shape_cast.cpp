@@ -390,8 +390,9 @@ void ConvexPose::bounds(Vec3& lo, Vec3& hi) const {
             e = glm::abs(axes[0]) * halfHeight + Vec3(radius);
             break;
         case Box:
-            e = aligned ? half
-                        : glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
+            e = aligned
+                    ? half
+                    : glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
             break;
     }
     lo = center - e;
@@ -402,7 +403,8 @@ Vec3 Caster::extents() const {
     return glm::abs(b - a) * 0.5f + Vec3(radius);
 }
 
-void closestSegmentPoints(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP, Vec3& onQ) {
+void closestSegmentPoints(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP,
+                          Vec3& onQ) {
     const Vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
     const float a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
     float s = 0, t = 0;

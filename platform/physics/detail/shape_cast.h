@@ -69,7 +69,8 @@ struct CastHit {
 bool castConvex(const Caster& caster, const ConvexPose& shape, CastHit& hit, bool& inside);
 
 // The closest points of segments p0-p1 and q0-q1 (either may be a point).
-void closestSegmentPoints(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP, Vec3& onQ);
+void closestSegmentPoints(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP,
+                          Vec3& onQ);
 
 // Overlap of a sphere or a capsule (core a-b, radius r) with the shape, touching included.
 bool overlapsConvex(const Vec3& a, const Vec3& b, float radius, const ConvexPose& shape);

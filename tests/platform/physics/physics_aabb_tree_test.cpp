@@ -118,8 +118,9 @@ TEST(PhysicsAabbTree, WalksFindWhatTestingEveryLeafFinds) {
             std::sort(over.begin(), over.end());
             for (size_t i = 0; i < boxes.size(); ++i) {
                 const Box& b = boxes[i];
-                const bool meets = live[i] && b.lo.x <= probe.hi.x && probe.lo.x <= b.hi.x && b.lo.y <= probe.hi.y &&
-                                   probe.lo.y <= b.hi.y && b.lo.z <= probe.hi.z && probe.lo.z <= b.hi.z;
+                const bool meets = live[i] && b.lo.x <= probe.hi.x && probe.lo.x <= b.hi.x &&
+                                   b.lo.y <= probe.hi.y && probe.lo.y <= b.hi.y && b.lo.z <= probe.hi.z &&
+                                   probe.lo.z <= b.hi.z;
                 if (meets) {
                     EXPECT_TRUE(std::binary_search(over.begin(), over.end(), static_cast<int>(i)));
                 }

@@ -97,7 +97,8 @@ void buildScene(Engine& e, Random& r) {
     // A mesh: the library's narrow phase serves it on both sides.
     Entity& mesh = e.createEntity("Mesh");
     mesh.transform().setPosition({r.range(-6.0f, 6.0f), r.range(-6.0f, 6.0f), r.range(-6.0f, 6.0f)});
-    mesh.addComponent<MeshCollider>()->setBoxes({Bounds{{0, 0, 0}, {1, 0.2f, 1.5f}}, Bounds{{2, 0, 0}, {0.5f, 1, 0.5f}}});
+    mesh.addComponent<MeshCollider>()->setBoxes(
+        {Bounds{{0, 0, 0}, {1, 0.2f, 1.5f}}, Bounds{{2, 0, 0}, {0.5f, 1, 0.5f}}});
 }
 
 // The shape grown (grow > 0) or shrunk by `grow`.
@@ -184,9 +185,11 @@ struct LibraryRay : btCollisionWorld::RayResultCallback {
         if (r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        rec = be.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        rec =
+            be.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return m_closestHitFraction;
     }
 };
@@ -220,7 +223,8 @@ float pointDistance(const Vec3& p, const ConvexPose& s) {
         return glm::length(l - glm::clamp(l, -s.half, s.half));
     }
     Vec3 a, b;
-    closestSegmentPoints(p, p, s.center - s.axes[0] * s.halfHeight, s.center + s.axes[0] * s.halfHeight, a, b);
+    closestSegmentPoints(p, p, s.center - s.axes[0] * s.halfHeight, s.center + s.axes[0] * s.halfHeight, a,
+                         b);
     return glm::length(a - b) - s.radius;
 }
 // Closest approach of a cast's core path to the shape (surface to surface).
@@ -254,7 +258,8 @@ void runCases(long count, Tally& tally) {
             const Vec3 origin(r.range(-12.0f, 12.0f), r.range(-12.0f, 12.0f), r.range(-12.0f, 12.0f));
             // Aimed near a collider, so that most casts meet something.
             const auto& all = be.colliderRecs();
-            const Vec3 aim = all[static_cast<size_t>(r.range(0, static_cast<int>(all.size())))]->collider->bounds().center;
+            const Vec3 aim =
+                all[static_cast<size_t>(r.range(0, static_cast<int>(all.size())))]->collider->bounds().center;
             const Vec3 target = aim + Vec3(r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f));
             // As the queries make it: the brute force must see the very same numbers.
             Vec3 dir = target - origin + Vec3(1e-3f);
@@ -279,17 +284,18 @@ void runCases(long count, Tally& tally) {
             btCapsuleShape capsule(radius, h);
             btTransform start(btQuaternion::getIdentity(), bt(origin));
             if (kind == 2) start = btPose((p1 + p2) * 0.5f, glm::rotation(Vec3(0, 1, 0), (p2 - p1) / h));
-            const Backend::CastForm form =
-                kind == 0   ? Backend::CastForm::ray(origin, unit, length)
-                : kind == 1 ? Backend::CastForm::sweep(ball, start, unit, length)
-                            : Backend::CastForm::sweep(capsule, start, unit, length);
+            const Backend::CastForm form = kind == 0 ? Backend::CastForm::ray(origin, unit, length)
+                                           : kind == 1
+                                               ? Backend::CastForm::sweep(ball, start, unit, length)
+                                               : Backend::CastForm::sweep(capsule, start, unit, length);
             const Brute b = bruteForce(be, form, kind == 0);
             // Casts that start in something (grown by the tolerance) are not compared: queries pass
             // through what they start in, the library reports it or not as it falls.
             Collider* in[1];
-            if (b.startsInGrown || (kind == 0 ? w.overlapSphere(origin, kRayTolerance, in)
-                                    : kind == 1 ? w.overlapSphere(origin, radius + kSweepBoxTolerance, in)
-                                                : w.overlapCapsule(p1, p2, radius + kSweepBoxTolerance, in)) > 0) {
+            if (b.startsInGrown ||
+                (kind == 0   ? w.overlapSphere(origin, kRayTolerance, in)
+                 : kind == 1 ? w.overlapSphere(origin, radius + kSweepBoxTolerance, in)
+                             : w.overlapCapsule(p1, p2, radius + kSweepBoxTolerance, in)) > 0) {
                 ++tally.skipped;
                 continue;
             }
@@ -300,9 +306,10 @@ void runCases(long count, Tally& tally) {
             if (!sameAsBrute) {
                 ++tally.treeMismatches;
                 ADD_FAILURE() << "scene " << scene << " case " << q << " (kind " << kind
-                              << "): the walk says " << (ours ? hit.entity()->name() : std::string("nothing")) << " at "
-                              << (ours ? hit.distance : kNoHit) << ", the brute force "
-                              << (b.exact.rec ? b.exact.rec->collider->entity().name() : std::string("nothing"))
+                              << "): the walk says " << (ours ? hit.entity()->name() : std::string("nothing"))
+                              << " at " << (ours ? hit.distance : kNoHit) << ", the brute force "
+                              << (b.exact.rec ? b.exact.rec->collider->entity().name()
+                                              : std::string("nothing"))
                               << " at " << b.exact.distance;
             }
             // The library's answer.
@@ -314,12 +321,14 @@ void runCases(long count, Tally& tally) {
             if (kind == 0) {
                 LibraryRay cb(be);
                 be.dynamics().rayTest(bt(origin), bt(origin + dir * length), cb);
-                if (cb.rec) lib = cb.rec, libDistance = cb.m_closestHitFraction * length, libNormal = rsv(cb.normal);
+                if (cb.rec)
+                    lib = cb.rec, libDistance = cb.m_closestHitFraction * length, libNormal = rsv(cb.normal);
             } else {
                 LibrarySweep cb(be);
-                be.dynamics().convexSweepTest(kind == 1 ? static_cast<btConvexShape*>(&ball) : &capsule, start, end,
-                                              cb);
-                if (cb.rec) lib = cb.rec, libDistance = cb.m_closestHitFraction * length, libNormal = rsv(cb.normal);
+                be.dynamics().convexSweepTest(kind == 1 ? static_cast<btConvexShape*>(&ball) : &capsule,
+                                              start, end, cb);
+                if (cb.rec)
+                    lib = cb.rec, libDistance = cb.m_closestHitFraction * length, libNormal = rsv(cb.normal);
             }
             // A library hit on a collider the cast passes clear of by more than the tolerance (the
             // path sampled finely, every point's distance to the shape) is the library's fault: its
@@ -393,7 +402,8 @@ void runCases(long count, Tally& tally) {
                     ++tally.libraryMismatches;
                     ADD_FAILURE() << "scene " << scene << " case " << q << " (kind " << kind
                                   << "): normals differ by " << angleDegrees(libNormal, b.exact.normal)
-                                  << " degrees (spread " << spread << ") on " << nearest->collider->entity().name();
+                                  << " degrees (spread " << spread << ") on "
+                                  << nearest->collider->entity().name();
                 }
             }
             if (tally.libraryMismatches + tally.treeMismatches > 20) return;
@@ -403,8 +413,10 @@ void runCases(long count, Tally& tally) {
 
 void report(const Tally& t) {
     std::printf(
-        "query agreement: %ld cases, %ld skipped (start inside), %ld clear hits, %ld clear misses, %ld left open "
-        "by the tolerance, %ld normals compared; %ld walk and %ld library disagreements; %ld library faults\n",
+        "query agreement: %ld cases, %ld skipped (start inside), %ld clear hits, %ld clear misses, %ld left "
+        "open "
+        "by the tolerance, %ld normals compared; %ld walk and %ld library disagreements; %ld library "
+        "faults\n",
         t.cases, t.skipped, t.clearHits, t.clearMisses, t.open, t.normalsChecked, t.treeMismatches,
         t.libraryMismatches, t.libraryFaults);
 }
