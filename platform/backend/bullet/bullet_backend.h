@@ -40,7 +40,7 @@ struct ObjInfo {
     // The poses the object's broadphase box was last made for (its own, and the one the step
     // predicts); false until it has one, or after its shape changed.
     bool boxed = false;
-    btTransform boxedAt, boxedAhead;
+    btTransform boxedAt = btTransform::getIdentity(), boxedAhead = btTransform::getIdentity();
 };
 
 struct ColliderRec {
@@ -67,8 +67,9 @@ struct ColliderRec {
     uint8_t tree = 0;         // which of the query trees (kStaticTree, kMovingTree, kFastTree)
     bool closedForm = false;  // a sphere, box or capsule, tested in closed form
     ConvexPose convex;        // where that shape stands
-    btTransform shapePose;    // the shape's world pose (a body member's: the body's and its place in it)
-    btCollisionObject* holder = nullptr;  // the library object the shape is part of
+    btTransform shapePose = btTransform::getIdentity();  // the shape's world pose (a body member's: the
+                                                         // body's and its place in it)
+    btCollisionObject* holder = nullptr;                 // the library object the shape is part of
 };
 
 // Kinematic bodies report their target pose through a motion state, so the library derives the
@@ -104,7 +105,7 @@ struct BodyRec {
     Vec3 scale{1};
     int layer = 0;
     Vec3 preStepVelocity{0};
-    btTransform leafPose;  // the pose the members' query leaves were placed at
+    btTransform leafPose = btTransform::getIdentity();  // the pose the members' query leaves were placed at
     // Out of the library's world and advanced by the engine's own sweep this step (a fast small
     // body under continuous collision: see advanceFastBodies).
     bool fast = false;

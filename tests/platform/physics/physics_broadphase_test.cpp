@@ -26,7 +26,8 @@ TEST(PhysicsBroadphase, OnlyWhatMovedGetsANewBoxAndOnlyOnce) {
     rstest::oneStepPerFrame(e);
     PhysicsWorld& w = *PhysicsWorld::of(e);
     rstest::box(e, "Floor", {0, -0.5f, 0}, {40, 1, 40});
-    for (int i = 0; i < 10; ++i) rstest::box(e, "Crate", {-15.0f + 3.0f * static_cast<float>(i), 0.5f, 8}, {1, 1, 1});
+    for (int i = 0; i < 10; ++i)
+        rstest::box(e, "Crate", {-15.0f + 3.0f * static_cast<float>(i), 0.5f, 8}, {1, 1, 1});
     Entity& post = rstest::box(e, "Post", {5, 1, -5}, {0.5f, 2, 0.5f});
     post.addComponent<Rigidbody>()->setKinematic(true);  // a kinematic body nobody moves
     Entity& rest = rstest::ball(e, "Resting", {-5, 0.5f, -5}, 0.5f);
@@ -41,7 +42,7 @@ TEST(PhysicsBroadphase, OnlyWhatMovedGetsANewBoxAndOnlyOnce) {
     const uint64_t before = w.backend().boxesMade();
     t.frames(10);
     EXPECT_EQ(w.backend().boxesMade() - before, 0u) << "nothing moved: statics, a still kinematic, "
-                                                        "a sleeping body and standing characters";
+                                                       "a sleeping body and standing characters";
     const uint64_t beforeMoves = w.backend().boxesMade();
     for (int i = 0; i < 10; ++i) {
         mover.move({0.05f, 0, 0});
