@@ -41,6 +41,9 @@ struct ObjInfo {
     // predicts); false until it has one, or after its shape changed.
     bool boxed = false;
     btTransform boxedAt = btTransform::getIdentity(), boxedAhead = btTransform::getIdentity();
+    // A moving collider's own object (a character, a body's follower) gets a box with room to
+    // move in, made again only when it leaves it: these are its bounds.
+    btVector3 roomLo{0, 0, 0}, roomHi{0, 0, 0};
 };
 
 struct ColliderRec {
@@ -160,8 +163,9 @@ public:
     // it to what it meets, answers the contact as the library's solver would (stop, or bounce by
     // the pair's bounciness, friction along the surface, an impulse on a dynamic body met) and
     // records the contact for the step's reports. They stay out of the library's broadphase and
-    // its pair search. A body that slows down, or starts the step inside something, goes back to
-    // the library for as long as that lasts.
+    // its pair search. One that starts the step inside a sphere, box or capsule meets it where it
+    // stands and is put out of it; one that slows down, starts inside a mesh or is held by a joint
+    // goes back to the library for as long as that lasts.
     void advanceFastBodies(float dt);
     void collectEvents();
     void writeToEntities();

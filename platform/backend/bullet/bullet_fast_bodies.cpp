@@ -95,6 +95,7 @@ void Backend::advanceFastBodies(float dt) {
         ColliderRec* met = nullptr;
         LeafHit hit;
         bool startsInside = false;
+        ColliderRec* within = nullptr;  // a closed-form shape it starts in, the first registered
         crossed_.clear();
         const bool withFast = (world_.layerCollisionMask(b.info.layer) & fastLayers) != 0;
         castTree(form.caster, kAllLayers, withFast, [&](ColliderRec* rec, float& best) {
@@ -109,8 +110,12 @@ void Backend::advanceFastBodies(float dt) {
                 return;
             }
             if (inside) {
-                startsInside = true;
+                // Walks on only through the boxes about the start, to find any others.
                 best = 0;
+                if (!rec->closedForm)
+                    startsInside = true;
+                else if (!within || rec->serial < within->serial)
+                    within = rec;
                 return;
             }
             if (!meets || h.distance > best) return;
@@ -121,7 +126,22 @@ void Backend::advanceFastBodies(float dt) {
             hit = h;
             best = h.distance;
         });
-        // Inside something already: the library's contact solving pushes it out, as it always did.
+        // Inside a shape already (fired from within a crowd): the contact is there, where it
+        // starts; the ball is put out of the shape along the nearest way and the contact answered
+        // as any other. A shape only the library can test is left to its contact solving.
+        Vec3 pushBy(0);
+        if (within) {
+            LeafHit h;
+            float depth = 0;
+            if (pushOut(form.caster.a, form.caster.radius, within->convex, h.normal, h.point, depth)) {
+                met = within;
+                h.distance = 0;
+                hit = h;
+                pushBy = h.normal * (depth + kSkin);
+            } else {
+                startsInside = true;  // inside by a rounding error only: the library settles it
+            }
+        }
         if (startsInside) {
             putBackInLibrary(b);
             continue;
@@ -137,6 +157,7 @@ void Backend::advanceFastBodies(float dt) {
         btTransform next;
         btTransformUtil::integrateTransform(body.getWorldTransform(), v, body.getAngularVelocity(),
                                             dt * (reach / travel), next);
+        next.setOrigin(next.getOrigin() + bt(pushBy));
         body.proceedToTransform(next);
         const Vec3 preVelocity = b.preStepVelocity;
         if (met) {

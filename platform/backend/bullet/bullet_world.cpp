@@ -6,10 +6,39 @@
 
 namespace rs::physics_detail {
 
+namespace {
+// The room a moving collider's broadphase box leaves around it.
+constexpr float kBoxRoom = 0.15f;
+}  // namespace
+
 void DynamicsWorld::box(btCollisionObject& o) {
+    auto* info = static_cast<ObjInfo*>(o.getUserPointer());
+    if (info && info->collider && info->moving && o.getBroadphaseHandle()) {
+        // The box the library would make (the shape's, grown by its contact threshold), inside
+        // the room made last time, needs nothing: a character's step or two stays in it.
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+        lo -= reach;
+        hi += reach;
+        const bool inRoom = info->boxed && info->roomLo.x() <= lo.x() && info->roomLo.y() <= lo.y() &&
+                            info->roomLo.z() <= lo.z() && hi.x() <= info->roomHi.x() &&
+                            hi.y() <= info->roomHi.y() && hi.z() <= info->roomHi.z();
+        info->boxedAt = o.getWorldTransform();
+        info->boxedAhead = o.getInterpolationWorldTransform();
+        info->boxed = true;
+        if (inRoom) return;
+        const btVector3 room(kBoxRoom, kBoxRoom, kBoxRoom);
+        info->roomLo = lo - room;
+        info->roomHi = hi + room;
+        getBroadphase()->setAabb(o.getBroadphaseHandle(), info->roomLo, info->roomHi, getDispatcher());
+        ++boxesMade;
+        return;
+    }
     updateSingleAabb(&o);
     ++boxesMade;
-    if (auto* info = static_cast<ObjInfo*>(o.getUserPointer())) {
+    if (info) {
         info->boxedAt = o.getWorldTransform();
         info->boxedAhead = o.getInterpolationWorldTransform();
         info->boxed = true;

@@ -83,6 +83,41 @@ bool pointCapsule(const Vec3& o, const Vec3& d, float len, const Vec3& q0, const
     return true;
 }
 
+// A point against the upright capsule around (0, -h, 0)-(0, h, 0): the same test as pointCapsule's,
+// with the axis known.
+bool uprightCapsule(const Vec3& o, const Vec3& d, float len, float h, float r, float& t, bool& inside) {
+    const float level2 = o.x * o.x + o.z * o.z;
+    {
+        const float dy = std::max(std::fabs(o.y) - h, 0.0f);
+        if (level2 + dy * dy < r * r) {
+            inside = true;
+            return false;
+        }
+    }
+    const float a = d.x * d.x + d.z * d.z;
+    if (a > 1e-12f) {
+        const float tc = -(o.x * d.x + o.z * d.z) / a;
+        const float qx = o.x + d.x * tc, qz = o.z + d.z * tc;
+        const float h2 = r * r - (qx * qx + qz * qz);
+        if (h2 < 0) return false;
+        const float tw = tc - std::sqrt(h2 / a);
+        const float y = o.y + d.y * tw;
+        if (y >= -h && y <= h) {
+            if (tw < 0 || tw > len) return false;
+            t = tw;
+            return true;
+        }
+    } else if (level2 > r * r) {
+        return false;
+    }
+    float best = kInf, tb;
+    if (pointBall(o, d, len, Vec3(0, -h, 0), r, tb)) best = tb;
+    if (h > 0 && pointBall(o, d, len, Vec3(0, h, 0), r, tb) && tb < best) best = tb;
+    if (best == kInf) return false;
+    t = best;
+    return true;
+}
+
 // The local box of half extents h, entered by a point from `o` (local) along `d` (local). The
 // slab test; returns the entry distance (may be negative: the point starts inside) and the axis
 // it enters through, or false when the line misses the box or the box lies behind.
@@ -452,7 +487,15 @@ bool castConvex(const Caster& c, const ConvexPose& s, CastHit& hit, bool& inside
             const float r = c.radius + s.radius;
             // Relative to the target's middle, to keep the figures small.
             const Vec3 base = s.center;
-            if (isPoint) {
+            const bool upright = c.a.x == c.b.x && c.a.z == c.b.z;
+            if (upright && (s.kind == ConvexPose::Sphere || s.aligned)) {
+                // Both upright (characters, or a ray or a ball against one): their sum is an
+                // upright capsule as tall as both cores together.
+                const float h =
+                    std::fabs(c.b.y - c.a.y) * 0.5f + (s.kind == ConvexPose::Capsule ? s.halfHeight : 0.0f);
+                if (!uprightCapsule((c.a + c.b) * 0.5f - base, c.dir, c.length, h, r, t, inside))
+                    return false;
+            } else if (isPoint) {
                 Vec3 core;
                 if (!pointCapsule(c.a - base, c.dir, c.length, q0 - base, q1 - base, r, t, core, inside))
                     return false;
@@ -484,6 +527,52 @@ bool castConvex(const Caster& c, const ConvexPose& s, CastHit& hit, bool& inside
         }
     }
     return false;
+}
+
+bool pushOut(const Vec3& center, float radius, const ConvexPose& s, Vec3& normal, Vec3& point, float& depth) {
+    if (s.kind == ConvexPose::Box) {
+        const LocalBox box{s.center, {s.axes[0], s.axes[1], s.axes[2]}, s.half, s.aligned};
+        const Vec3 p = box.toLocal(center);
+        const Vec3 q = clampToBox(p, s.half);
+        const Vec3 out = p - q;
+        const float d2 = dot(out, out);
+        Vec3 n;
+        if (d2 > 0) {
+            const float d = std::sqrt(d2);
+            if (d >= radius) return false;
+            n = out / d;
+            depth = radius - d;
+            point = q;
+        } else {
+            // The centre inside the box: out through the nearest face.
+            int k = 0;
+            float least = kInf;
+            for (int i = 0; i < 3; ++i)
+                if (s.half[i] - std::fabs(p[i]) < least) least = s.half[i] - std::fabs(p[i]), k = i;
+            n = Vec3(0);
+            n[k] = p[k] < 0 ? -1.0f : 1.0f;
+            point = p;
+            point[k] = n[k] * s.half[k];
+            depth = radius + least;
+        }
+        normal = box.dirToWorld(n);
+        point = box.toWorld(point);
+        return true;
+    }
+    Vec3 q0 = s.center, q1 = s.center;
+    if (s.kind == ConvexPose::Capsule) capsuleEnds(s, q0, q1);
+    Vec3 onBall, onCore;
+    closestSegmentPoints(center, center, q0, q1, onBall, onCore);
+    const Vec3 out = center - onCore;
+    const float d = std::sqrt(dot(out, out));
+    if (d >= radius + s.radius) return false;
+    normal =
+        d > 0 ? out / d
+              : (s.kind == ConvexPose::Capsule ? unitOr(glm::cross(s.axes[0], Vec3(0, 0, 1)), Vec3(1, 0, 0))
+                                               : Vec3(0, 1, 0));
+    point = onCore + normal * s.radius;
+    depth = radius + s.radius - d;
+    return true;
 }
 
 bool overlapsConvex(const Vec3& a, const Vec3& b, float radius, const ConvexPose& s) {

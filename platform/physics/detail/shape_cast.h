@@ -72,6 +72,12 @@ bool castConvex(const Caster& caster, const ConvexPose& shape, CastHit& hit, boo
 void closestSegmentPoints(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP,
                           Vec3& onQ);
 
+// The way out of the shape for a ball at `center` of `radius` that overlaps it: the normal of the
+// nearest surface (pointing out, towards the ball), the point on that surface, and how far the ball
+// must move along the normal to touch it only. False when the ball does not overlap the shape.
+bool pushOut(const Vec3& center, float radius, const ConvexPose& shape, Vec3& normal, Vec3& point,
+             float& depth);
+
 // Overlap of a sphere or a capsule (core a-b, radius r) with the shape, touching included.
 bool overlapsConvex(const Vec3& a, const Vec3& b, float radius, const ConvexPose& shape);
 

@@ -73,8 +73,8 @@ TEST(NavigationBake, TheWorkersBuildTheSerialBakesTilesByteForByte) {
         const std::vector<Tile> parallel = tilesOf(*nav.backend().meshOf(*surface));
         ASSERT_EQ(parallel.size(), serial.size());
         for (size_t i = 0; i < serial.size(); ++i)
-            EXPECT_TRUE(parallel[i] == serial[i]) << "tile " << serial[i].x << "," << serial[i].y << " layer "
-                                                  << serial[i].layer;
+            EXPECT_TRUE(parallel[i] == serial[i])
+                << "tile " << serial[i].x << "," << serial[i].y << " layer " << serial[i].layer;
     }
 }
 

@@ -43,12 +43,20 @@ TEST(PhysicsBroadphase, OnlyWhatMovedGetsANewBoxAndOnlyOnce) {
     t.frames(10);
     EXPECT_EQ(w.backend().boxesMade() - before, 0u) << "nothing moved: statics, a still kinematic, "
                                                        "a sleeping body and standing characters";
+    // A character's box leaves it room to move in: a stride out of it makes a new box, once; small
+    // steps inside it make none.
     const uint64_t beforeMoves = w.backend().boxesMade();
     for (int i = 0; i < 10; ++i) {
-        mover.move({0.05f, 0, 0});
+        mover.move({0, 0, -0.5f});
         t.frames(1);
     }
-    EXPECT_EQ(w.backend().boxesMade() - beforeMoves, 10u) << "the character that moved: once a move";
+    EXPECT_EQ(w.backend().boxesMade() - beforeMoves, 10u) << "the character that strode: once a move";
+    const uint64_t beforeSteps = w.backend().boxesMade();
+    for (int i = 0; i < 10; ++i) {
+        mover.move({0, 0, -0.02f});
+        t.frames(1);
+    }
+    EXPECT_LE(w.backend().boxesMade() - beforeSteps, 2u) << "small steps stay in the room left them";
     Entity& ball = rstest::ball(e, "Falling", {10, 8, 10}, 0.3f);
     t.frames(1);
     const uint64_t beforeFall = w.backend().boxesMade();
