@@ -27,14 +27,14 @@ SHOULDER_X, SHOULDER_Y = 0.2, 0.38
 
 KINDS = {
     # name: visor, uniform, scale of the body, fields of KvEnemyAI, gun, ragdoll death
-    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
                  "ragdoll": True,
                  "ai": {"Health": 100, "normalSpeed": 0.75, "chasingSpeed": 2.0, "aimingSpeed": 0.3}},
-    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
               "ragdoll": False,
               "ai": {"Health": 100, "standInPlace": True, "normalSpeed": 0.75, "chasingSpeed": 2.0,
                      "aimingSpeed": 0.3, "lookAngle": 100}},
-    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "enemy/heavy_gun",
+    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "kit/weapons/enemy_minigun",
               "ragdoll": True,
               "ai": {"Health": 250, "normalSpeed": 0.5, "chasingSpeed": 1.2, "aimingSpeed": 0.2, "rotationSpeed": 0.08,
                      "damageThreshold": 80}},
