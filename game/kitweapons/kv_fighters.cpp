@@ -2,6 +2,7 @@
 
 #include "game/common/teams.h"
 #include "game/enemy/kv_enemy_ai.h"
+#include "game/topdown/kv_top_down_char_inventory.h"
 
 namespace game::kv {
 
@@ -11,10 +12,10 @@ std::optional<Fighter> EnemyFighter(const rs::Entity& entity) {
     return Fighter{ai->team, ai->damageVFX.get(), ai->actualState == KvEnemyAI::Dead};
 }
 
-// Extension point: read KvTopDownCharInventory's team, DamageFX and isDead here once the
-// character inventory is part of the build.
-std::optional<Fighter> CharacterFighter(const rs::Entity&) {
-    return std::nullopt;
+std::optional<Fighter> CharacterFighter(const rs::Entity& entity) {
+    const KvTopDownCharInventory* inventory = entity.getComponent<KvTopDownCharInventory>();
+    if (!inventory) return std::nullopt;
+    return Fighter{inventory->team, inventory->DamageFX.get(), inventory->isDead};
 }
 
 // Extension point: read KvDestroyableActor's team here once the destroyable props are part of the

@@ -5,8 +5,8 @@
 // (KvDestroyableActor). An entity without the component its tag implies is not a fighter and
 // receives nothing.
 //
-// The inventory and the destroyable prop come with their own subsystems; until they exist the
-// matching lookups find nothing. Each is filled in here, in one function, when its class lands.
+// The destroyable prop comes with its own subsystem; until it exists its lookup finds nothing. It
+// is filled in here, in one function, when its class lands.
 #include <optional>
 
 #include "platform/core/entity.h"

@@ -88,6 +88,12 @@ def arm(side, uniform, skin, ragdoll, holds_gun, bulk):
             "children": [mesh("Mesh", (0, -UPPER / 2, 0), (0.1, UPPER / 2, 0.1), uniform, "Capsule"), fore]}
 
 
+# The body's visible parts, as paths from the soldier's root.
+MESHES = ["Body/Torso", "Body/Belt", "Body/Head/Mesh", "Body/Head/Helmet", "Body/Legs/Left", "Body/Legs/Right",
+          "Body/LeftArm/Mesh", "Body/LeftArm/LeftForearm/Mesh", "Body/RightArm/Mesh",
+          "Body/RightArm/RightForearm/Mesh"]
+
+
 def soldier(kind, spec):
     visor, uniform, bulk, ragdoll = spec["visor"], spec["uniform"], spec["bulk"], spec["ragdoll"]
     skin = [0.85, 0.68, 0.55, 1]
@@ -123,7 +129,13 @@ def soldier(kind, spec):
           "generalFootStepsVolume": 0.6,
           "damageSplatVFX": "template:enemy/blood_splatter",
           "deathVFX": "template:enemy/blood_pool",
+          # The pool lies on the floor the soldier died on, just above its top.
+          "deathVFXHeightOffset": 0.01,
           "explosiveDeathVFX": "template:enemy/exploded_body",
+          # A push of this many units of impulse away from the killing shot.
+          "ragdollForceFactor": 6,
+          # What flashes on a hit and shows frost or fire.
+          "MeshRenderers": [f"{path}#MeshRenderer" for path in MESHES],
           "DebugText": "DebugText#TextMesh"}
     ai.update(spec["ai"])
     return {"name": kind.capitalize(), "tag": "Enemy", "layer": "Enemy",
@@ -182,11 +194,17 @@ def effects():
     # The blown-apart body: loose pieces with frozen bodies that the blast sets free.
     uniform, skin, dark = [0.36, 0.42, 0.26, 1], [0.85, 0.68, 0.55, 1], [0.18, 0.18, 0.2, 1]
 
+    # The blast gives every piece the same impulse (20, KvCharacterRagdoll), so the pieces' weight
+    # decides how far they fly: at five times a body's own weight, with some air drag, they land a
+    # few metres off on the floor the soldier stood on instead of flying off the tower.
+    weight, drag = 5.0, 1.0
+
     def piece(name, pos, size, color, shape, collider, mass=1.0):
         e = mesh(name, pos, (1, 1, 1), color, shape)
         e["children"] = [mesh("Mesh", (0, 0, 0), size, color, shape)]
         del e["scale"]
-        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass},
+        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass * weight,
+                            "drag": drag, "angularDrag": drag},
                            dict(collider, enabled=False)]
         return e
 
