@@ -112,6 +112,9 @@ struct StateHash {
 
 struct Counts {
     long rays = 0, visible = 0, paths = 0, moves = 0, fired = 0, hits = 0;
+    // Bullets fired again without having reported a contact: slowed by a collision nobody heard
+    // of (a missed contact report), or at the end of their life.
+    long slowed = 0, expired = 0;
 };
 
 struct Soldier {
@@ -186,7 +189,12 @@ public:
             PeerBullet& st = *bulletState[b];
             ++st.age;
             if (counting) counts.hits += st.hit;
-            bool again = frame == 0 || st.hit || st.age >= 120 || glm::length(bullets[b]->velocity()) < 20.0f;
+            const bool slowed = glm::length(bullets[b]->velocity()) < 20.0f;
+            bool again = frame == 0 || st.hit || st.age >= 120 || slowed;
+            if (counting && frame > 0 && !st.hit) {
+                counts.slowed += slowed;
+                counts.expired += !slowed && st.age >= 120;
+            }
             if (again) fire(b);
         }
         ++frame;
@@ -333,8 +341,10 @@ int run(const Layout& layout) {
         hash.add(b->position());
         hash.add(b->velocity());
     }
-    std::printf("counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld\n", n,
-                c.rays, c.visible, c.paths, c.moves, c.fired, c.hits);
+    std::printf(
+        "counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld "
+        "slowed_unreported=%ld expired=%ld\n",
+        n, c.rays, c.visible, c.paths, c.moves, c.fired, c.hits, c.slowed, c.expired);
     std::printf("state hash=%016llx\n", static_cast<unsigned long long>(hash.h));
     std::printf(
         "peer rotorsiege soldiers=%d bullets=%d frames=%d physics_ms_mean=%.4f physics_ms_p95=%.4f "

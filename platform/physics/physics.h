@@ -17,7 +17,10 @@
 //   - a character controller moves only through move()/simpleMove(); a rigid body on the same
 //     entity stays dormant while the controller is enabled (the controller is the entity's body).
 // Entity poses are read at the start of every step and by syncTransforms(); a collider's own
-// setters, a controller's move() and a body's setPosition() take effect at once.
+// setters, a controller's move() and a body's setPosition() take effect at once. A dynamic body
+// teleported so (setPosition, setRotation or its entity's pose) starts its contacts anew: what it
+// touched before gets an exit report at the next step and what it touches then an enter, even the
+// same collider (a pooled bullet fired again into the figure it has just hit hears the new hit).
 //
 // Registration: colliders and bodies join the world in onEnable and leave it in onDisable (which
 // also runs before onDestroy), so a disabled or destroyed collider is invisible to queries at

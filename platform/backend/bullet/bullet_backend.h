@@ -113,6 +113,9 @@ struct BodyRec {
     // body under continuous collision: see advanceFastBodies).
     bool fast = false;
     bool jointed = false;  // a joint holds it (refreshJoints)
+    // Put somewhere new since the last step's reports (setPosition, setRotation, its transform
+    // written): its contacts begin anew at the next reports.
+    bool teleported = false;
 };
 
 // The library's world, opened far enough to tell which contact points its continuous-collision
@@ -308,6 +311,8 @@ private:
     btSphereShape fastBall_{0.05f};                   // a fast body's ball, for the library's narrow phase
     std::vector<const btPersistentManifold*> ahead_;  // the step's predictive manifolds, sorted
     std::vector<BodyRec*> writeOrder_;
+    bool anyTeleported_ = false;
+    std::vector<uint32_t> restarted_;  // serials of the teleported bodies' colliders, sorted
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;
     uint32_t stamp_ = 0;

@@ -609,7 +609,13 @@ void Backend::setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot) {
         if (!b.fast) dynamics_->box(*b.body);
         placeBodyLeaves(b);
     }
-    if (!b.kinematic) b.body->activate(true);
+    if (!b.kinematic) {
+        b.body->activate(true);
+        // A dynamic body set down somewhere else is a new arrival there: a pooled bullet fired
+        // again into the collider it last hit must hear that hit, not a continuing touch.
+        b.teleported = true;
+        anyTeleported_ = true;
+    }
 }
 
 // ---- joints -------------------------------------------------------------------------------------
@@ -941,18 +947,36 @@ void Backend::collectEvents() {
         if (b1 != p.b) return b1 < p.b;
         return t1 < p.trigger;
     };
+    // The colliders of bodies teleported since the last reports: their old pairs end and any
+    // touch after is a new one.
+    restarted_.clear();
+    if (anyTeleported_) {
+        for (auto& c : colliders_) {
+            const BodyRec* owner = c->body ? c->body : recordOf(c->follows);
+            if (owner && owner->teleported) restarted_.push_back(c->serial);
+        }
+        for (auto& b : bodies_) b->teleported = false;
+        anyTeleported_ = false;
+        std::sort(restarted_.begin(), restarted_.end());
+    }
+    auto restarts = [&](uint32_t a, uint32_t b) {
+        return !restarted_.empty() && (std::binary_search(restarted_.begin(), restarted_.end(), a) ||
+                                       std::binary_search(restarted_.begin(), restarted_.end(), b));
+    };
     size_t prev = 0;
+    auto emitExit = [&](const PairState& old) {
+        PhysicsEvent ev;
+        ev.kind = PhysicsEvent::Exit;
+        ev.trigger = old.trigger;
+        ev.a = old.ca;
+        ev.b = old.cb;
+        events.push_back(ev);
+    };
     auto emitExitsBefore = [&](uint32_t a, uint32_t b, bool t, bool all) {
         while (prev < previous_.size() &&
                (all || keyLess(previous_[prev].a, previous_[prev].b, previous_[prev].trigger,
                                PairState{a, b, {}, {}, t}))) {
-            const PairState& old = previous_[prev++];
-            PhysicsEvent ev;
-            ev.kind = PhysicsEvent::Exit;
-            ev.trigger = old.trigger;
-            ev.a = old.ca;
-            ev.b = old.cb;
-            events.push_back(ev);
+            emitExit(previous_[prev++]);
         }
     };
     for (size_t i = 0; i < raw.size();) {
@@ -964,7 +988,12 @@ void Backend::collectEvents() {
         emitExitsBefore(r.a, r.b, r.trigger, false);
         bool existed = prev < previous_.size() && previous_[prev].a == r.a && previous_[prev].b == r.b &&
                        previous_[prev].trigger == r.trigger;
-        if (existed) ++prev;
+        if (existed && restarts(r.a, r.b)) {
+            emitExit(previous_[prev++]);
+            existed = false;
+        } else if (existed) {
+            ++prev;
+        }
         PhysicsEvent ev;
         ev.kind = existed ? PhysicsEvent::Stay : PhysicsEvent::Enter;
         ev.trigger = r.trigger;

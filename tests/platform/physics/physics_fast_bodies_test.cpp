@@ -234,3 +234,38 @@ TEST(PhysicsFastBodies, AHitIsAnsweredAsTheLibrarysSolverWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pooled bullet stays in the world and is only put back at a muzzle and sent off again. Fired
+// again into the figure it has just hit, from inside it (a muzzle in a crowd), from just in front
+// or from afar, it hears the new hit as a new one: the old touch ends and the new one begins.
+TEST(PhysicsFastBodies, APooledBulletFiredAgainIntoWhatItLastHitHearsTheNewHit) {
+    struct Case {
+        const char* what;
+        float z;  // where it is fired again from, along the line of the first shot
+    };
+    const Case cases[] = {
+        {"from inside the figure", -0.2f}, {"from just in front", -1.0f}, {"from afar", -12.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rstest::TestEngine t;
+        Engine& e = t.engine();
+        buildTargets(e, 0);
+        auto* figure = e.roots().back()->getComponent<HitCounter>();
+        Entity& b = fireBullet(e, {0, 0.9f, -12}, {0, 0, 1});
+        auto* rb = b.getComponent<Rigidbody>();
+        auto* hits = b.getComponent<HitCounter>();
+        for (int i = 0; i < 8 && hits->enters.empty(); ++i) t.frames(1);
+        ASSERT_EQ(hits->enters, std::vector<std::string>{"Capsule"});
+        rb->setPosition({0, 0.9f, c.z});
+        rb->setVelocity({0, 0, kBulletSpeed});
+        t.frames(8);
+        EXPECT_EQ(hits->enters, (std::vector<std::string>{"Capsule", "Capsule"}));
+        EXPECT_EQ(figure->enters.size(), 2u);
+        EXPECT_EQ(hits->exits, std::vector<std::string>{"Capsule"}) << "the first touch ended in between";
+        EXPECT_LT(rb->velocity().z, 1.0f) << "and the figure stopped it again";
+    }
+}
+
+}  // namespace
