@@ -1,7 +1,7 @@
 // Ray casts, sweeps and overlaps. They walk the backend's query tree (nearest first for the
 // single-hit forms) and test each collider they meet in closed form, or with the library's narrow
-// phase for meshes. Every query writes into the caller's buffer: the tree keeps its walk's heap and
-// stack, so a query allocates nothing once the world has warmed up.
+// phase for meshes. Every query writes into the caller's buffer: the tree keeps its walk's stacks,
+// so a query allocates nothing once the world has warmed up.
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -4,9 +4,10 @@
 // nodes the union of their children, balanced by rotations as leaves come and go. Moving leaves
 // carry a margin around their shapes so that small motions leave the tree alone.
 //
-// Casts walk it nearest first: nodes wait in a heap ordered by where the cast enters their box,
-// and the walk ends as soon as the next box starts beyond the nearest hit confirmed so far, so a
-// ray in a crowd tests the few shapes in front of it and nothing behind them.
+// Casts walk it nearer child first: nodes wait on a stack with the nearer of two children on top,
+// each with where the cast enters its box, and a node whose box starts beyond the nearest hit
+// confirmed so far is dropped unopened, so a ray in a crowd tests the few shapes in front of it
+// and nothing behind them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
