@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/backend/gl/gl_renderer.h"
 #include "platform/backend/sdl/debug_overlay.h"
@@ -136,13 +137,20 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_QUIT:
                 open = false;
                 break;
-            // A phone app sent to the background may be ended without another event, and a
-            // desktop window that is minimised, hidden or left may be closed by killing it.
+            // A phone app sent to the background may be ended without another event, so the
+            // settings are written then; game time and sound stop until it comes back. A
+            // desktop window that is minimised or hidden is treated the same.
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND:
+                engine.enterBackground();
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine.enterForeground();
+                break;
             case SDL_APP_TERMINATING:
             case SDL_APP_LOWMEMORY:
-                engine.enterBackground();
+                engine.settings().flush();
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -151,9 +159,15 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                          ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
                 else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                         ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                         ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                         ev.window.event == SDL_WINDOWEVENT_HIDDEN)
                     engine.enterBackground();
+                else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                         ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                    engine.enterForeground();
+                // A desktop window that is left goes on playing, but it may be closed by
+                // killing it, so what the player earned is written.
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    engine.settings().flush();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -304,14 +318,16 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* w = nullptr;
     SDL_GLContext gl = nullptr;
-    // Desktop GL 3.3 core first, then GLES 3.0 (phones, and drivers that only offer EGL ES).
+    // Desktop GL 3.3 core first, then GLES 3.0 (phones, and drivers that only offer EGL ES);
+    // only GLES 3.0 when asked for it.
     struct Attempt {
         int profile, major, minor;
     };
+    const Attempt core{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, es{SDL_GL_CONTEXT_PROFILE_ES, 3, 0};
 #ifdef __ANDROID__
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    const std::vector<Attempt> attempts{es};
 #else
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    const std::vector<Attempt> attempts = o.gles ? std::vector<Attempt>{es} : std::vector<Attempt>{core, es};
 #endif
     std::string why;
     for (const Attempt& a : attempts) {
@@ -331,7 +347,10 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
         w = nullptr;
     }
     if (!gl) {
-        if (error) *error = "cannot create an OpenGL 3.3 or ES 3.0 context: " + why;
+        if (error)
+            *error = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: "
+                                        : "cannot create an OpenGL 3.3 or ES 3.0 context: ") +
+                     why;
         SDL_Quit();
         return nullptr;
     }
