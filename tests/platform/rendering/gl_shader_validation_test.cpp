@@ -24,7 +24,8 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(GlShaders, EveryShaderIsValidGlslEs300AndGlsl330) {
-    ASSERT_TRUE(haveValidator()) << "glslangValidator is missing: scripts/install-deps installs glslang-tools";
+    ASSERT_TRUE(haveValidator())
+        << "glslangValidator is missing: scripts/install-deps installs glslang-tools";
     const std::string dir = rstest::tempDir("shaders");
     std::set<std::string> programs;
     for (const rs::gl::ShaderStage& stage : rs::gl::shaderStages()) {
@@ -44,15 +45,17 @@ TEST(GlShaders, EveryShaderIsValidGlslEs300AndGlsl330) {
 // The checker itself must refuse what a phone refuses, or the test above proves nothing: a
 // desktop-only construct, and a fragment shader without a float precision.
 TEST(GlShaders, TheValidatorRefusesWhatGlslEsLacks) {
-    ASSERT_TRUE(haveValidator()) << "glslangValidator is missing: scripts/install-deps installs glslang-tools";
+    ASSERT_TRUE(haveValidator())
+        << "glslangValidator is missing: scripts/install-deps installs glslang-tools";
     const std::string dir = rstest::tempDir("shaders-bad");
     struct Case {
         const char* name;
         const char* text;
     };
     const Case cases[] = {
-        {"double.frag", "#version 300 es\nprecision highp float;\nout vec4 c;\n"
-                        "void main() { double d = 1.0; c = vec4(float(d)); }\n"},
+        {"double.frag",
+         "#version 300 es\nprecision highp float;\nout vec4 c;\n"
+         "void main() { double d = 1.0; c = vec4(float(d)); }\n"},
         {"noprecision.frag", "#version 300 es\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"},
         {"geometry.vert", "#version 300 es\nvoid main() { gl_Position = vec4(0.0); EmitVertex(); }\n"},
     };
