@@ -144,7 +144,8 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_APP_DIDENTERBACKGROUND:
                 engine.enterBackground();
                 break;
-            case SDL_APP_WILLENTERFOREGROUND:
+            // Not on "will enter": on a phone the GL surface is restored only by the time the
+            // "did enter" event arrives, and the next frame draws.
             case SDL_APP_DIDENTERFOREGROUND:
                 engine.enterForeground();
                 break;

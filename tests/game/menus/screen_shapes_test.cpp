@@ -53,8 +53,8 @@ const Screen kScreens[] = {
      "Canvas",
      {"Back", "Title", "Wallet", "Wallet/Coins", "SoundToggles/SoundButton", "SoundToggles/MusicButton",
       "CoinPacks/Header", "CoinPacks/Pack50", "CoinPacks/Pack100", "CoinPacks/Pack150", "CoinPacks/Pack250",
-      "CoinPacks/PackBonus", "CoinPacks/PackVip", "CoinPacks/Hint", "FreeCoins", "Price", "?Select", "?Unlock",
-      "?Locked"}},
+      "CoinPacks/PackBonus", "CoinPacks/PackVip", "CoinPacks/Hint", "FreeCoins", "Price", "?Select",
+      "?Unlock", "?Locked"}},
     {"Game", "HUD", {"Level", "LivesLabel", "Lives", "Coins", "Crosshair", "FireButton"}},
 };
 // The gun's own HUD in "Game", under the active character.
@@ -222,7 +222,8 @@ TEST_F(ScreenShapes, TheLevelHudFitsEveryShapeWithEveryCharacter) {
                     if (!optional) ADD_FAILURE() << "the gun HUD has no " << name;
                     continue;
                 }
-                placed.push_back({"GunHUD/" + name, found->getComponent<rs::RectTransform>()->screenRect(), found});
+                placed.push_back(
+                    {"GunHUD/" + name, found->getComponent<rs::RectTransform>()->screenRect(), found});
             }
             check(shape, placed);
         }

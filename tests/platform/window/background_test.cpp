@@ -178,6 +178,10 @@ TEST(WindowBackground, PauseStopsTimeAndSoundAndResumeContinues) {
         check(engine.time().unscaledTime() == realTime, "real time stands still in the background");
         check(music->time() == musicTime && music->isPlaying(), "the music keeps its place");
 
+        SDL_Event willResume = appEvent(SDL_APP_WILLENTERFOREGROUND);
+        SDL_PushEvent(&willResume);
+        window->pumpEvents(engine);
+        check(engine.inBackground(), "the game waits for the surface: no resume before \"did enter\"");
         SDL_Event resume = appEvent(SDL_APP_DIDENTERFOREGROUND);
         SDL_PushEvent(&resume);
         check(window->pumpEvents(engine), "the window stays open on the return");
