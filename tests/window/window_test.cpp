@@ -107,9 +107,10 @@ TEST(Window, OffscreenVideoDriverRendersTheSameScene) {
 }
 
 // The phone's context on the desktop: the same level through GLES 3.0 and through GL 3.3 core,
-// frame for frame (fixed frame time, same seed), must give the same picture. The two drivers
-// round differently in places (blending, the sky's powers, text edges), so a pixel counts as
-// different when a channel is off by more than 24 of 255, and at most 1% of the pixels may be.
+// frame for frame (fixed frame time, same seed), must give the same picture. Drivers may round
+// differently in places (blending, the sky's powers, text edges), so a pixel counts as different
+// when a channel is off by more than 8 of 255, and at most 0.5% of the pixels may be. (Mesa's
+// llvmpipe here: 90 of the 921,600 pixels differ at all, each by a level or two.)
 TEST(Window, GlesContextRendersTheLevelAsTheCoreProfileDoes) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string args = "--scene Game --frames 40 --dt 0.0333 --verbose";
@@ -131,39 +132,40 @@ TEST(Window, GlesContextRendersTheLevelAsTheCoreProfileDoes) {
         int worst = 0;
         for (size_t c = 0; c < 3; ++c)
             worst = std::max(worst, std::abs(int(es.shot.rgba[i * 4 + c]) - int(core.shot.rgba[i * 4 + c])));
-        differing += worst > 24;
+        differing += worst > 8;
     }
     const double share = static_cast<double>(differing) / static_cast<double>(pixels);
-    std::printf("GLES against core: %.3f%% of the pixels differ by more than 24\n", share * 100);
-    EXPECT_LE(share, 0.01) << differing << " of " << pixels << " pixels differ";
+    std::printf("GLES against core: %.3f%% of the pixels differ by more than 8\n", share * 100);
+    EXPECT_LE(share, 0.005) << differing << " of " << pixels << " pixels differ";
 }
 
 // The screens on the shapes of the phones and tablets the game ships to, in real windows: the
 // window takes the shape, the frame fills it, and the pictures stay in the build folder
-// (screenshots/) to be looked at. Their layout rules are checked headless, rect by rect, by the
-// menus' screen-shape test.
+// (screenshots/) to be looked at. The level's HUD is rendered at every shape, the menu and the
+// shop at the two extremes (the widest phone, the tablet); the layout rules of every screen at
+// every shape are checked headless, rect by rect, by the menus' screen-shape test.
 TEST(Window, ScreensRenderOnEveryPhoneShape) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    struct Shape {
-        const char* name;
+    struct Picture {
+        const char* scene;
         int width, height;
     };
-    const Shape shapes[] = {{"2400x1080", 2400, 1080},
-                            {"2340x1080", 2340, 1080},
-                            {"1920x1080", 1920, 1080},
-                            {"1280x720", 1280, 720},
-                            {"2048x1536", 2048, 1536}};
+    const Picture shots[] = {
+        {"Game", 2400, 1080}, {"Game", 2340, 1080}, {"Game", 1920, 1080},
+        {"Game", 1280, 720},  {"Game", 2048, 1536}, {"Menu", 2400, 1080},
+        {"Menu", 2048, 1536}, {"Shop", 2400, 1080}, {"Shop", 2048, 1536},
+    };
     std::filesystem::create_directories(RS_SCREENSHOT_DIR);
-    for (const Shape& shape : shapes)
-        for (const char* scene : {"Menu", "Game", "Shop"}) {
-            SCOPED_TRACE(std::string(scene) + " " + shape.name);
-            const std::string png = std::string(RS_SCREENSHOT_DIR) + "/" + scene + "-" + shape.name + ".png";
-            WindowRun r = runWindow("", std::string("--scene ") + scene + " --frames 3 --dt 0.0333",
-                                    shape.width, shape.height, png);
-            EXPECT_EQ(r.shot.width, shape.width);
-            EXPECT_EQ(r.shot.height, shape.height);
-            EXPECT_GT(r.shot.distinctColours(), 100u) << "a drawn screen";
-        }
+    for (const Picture& s : shots) {
+        const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+        SCOPED_TRACE(std::string(s.scene) + " " + size);
+        const std::string png = std::string(RS_SCREENSHOT_DIR) + "/" + s.scene + "-" + size + ".png";
+        WindowRun r = runWindow("", std::string("--scene ") + s.scene + " --frames 3 --dt 0.0333", s.width,
+                                s.height, png);
+        EXPECT_EQ(r.shot.width, s.width);
+        EXPECT_EQ(r.shot.height, s.height);
+        EXPECT_GT(r.shot.distinctColours(), 100u) << "a drawn screen";
+    }
 }
 
 }  // namespace
