@@ -45,6 +45,7 @@ private:
         return {x * scaleX_, static_cast<float>(height_) - y * scaleY_};
     }
     int fingerSlot(SDL_FingerID id, bool create);
+    void cancelFingers(Input& in);
     void openController(int deviceIndex);
 
     Engine& engine_;
@@ -54,6 +55,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     bool locked_ = false, cursorShown_ = true;
     std::map<SDL_FingerID, int> fingers_;
+    std::map<int, Vec2> fingerAt_;                                        // slot -> last position
     std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads_;  // instance -> (pad, player 1-4)
     DebugOverlay overlay_;
     Uint64 lastPresent_ = 0;
@@ -91,6 +93,15 @@ int SdlWindow::fingerSlot(SDL_FingerID id, bool create) {
     }
     fingers_[id] = slot;
     return slot;
+}
+
+// Fingers on the glass when the app leaves may never report lifting (the system takes the
+// touch away): they are cancelled, so nothing stays held (a fire button, the look field)
+// when the game comes back.
+void SdlWindow::cancelFingers(Input& in) {
+    for (const auto& [slot, at] : fingerAt_) in.push({InputEvent::TouchCancel, slot, at.x, at.y});
+    fingers_.clear();
+    fingerAt_.clear();
 }
 
 void SdlWindow::openController(int index) {
@@ -142,6 +153,7 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             // desktop window that is minimised or hidden is treated the same.
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND:
+                cancelFingers(in);
                 engine.enterBackground();
                 break;
             // Not on "will enter": on a phone the GL surface is restored only by the time the
@@ -160,10 +172,11 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                          ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
                 else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                         ev.window.event == SDL_WINDOWEVENT_HIDDEN)
+                         ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    cancelFingers(in);
                     engine.enterBackground();
-                else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-                         ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           ev.window.event == SDL_WINDOWEVENT_SHOWN)
                     engine.enterForeground();
                 // A desktop window that is left goes on playing, but it may be closed by
                 // killing it, so what the player earned is written.
@@ -231,7 +244,10 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                 else {
                     in.touchUp(slot, p);
                     fingers_.erase(ev.tfinger.fingerId);
+                    fingerAt_.erase(slot);
+                    break;
                 }
+                fingerAt_[slot] = p;
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:

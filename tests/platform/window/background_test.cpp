@@ -30,6 +30,16 @@ SDL_Event appEvent(Uint32 type) {
     return ev;
 }
 
+SDL_Event fingerEvent(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.touchId = 1;
+    ev.tfinger.fingerId = finger;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    return ev;
+}
+
 SDL_Event windowEvent(Uint8 which) {
     SDL_Event ev{};
     ev.type = SDL_WINDOWEVENT;
@@ -159,7 +169,12 @@ TEST(WindowBackground, PauseStopsTimeAndSoundAndResumeContinues) {
         music->loop = true;
         music->clip = rs::AudioClip::fromSamples("tone", 8000, 1, samples);
         music->play();
+        // A finger held on the screen (on the fire button, say) when the app is sent away.
+        SDL_Event hold = fingerEvent(SDL_FINGERDOWN, 77, 0.9f, 0.8f);
+        SDL_PushEvent(&hold);
+        window->pumpEvents(engine);
         te.frames(30, 0.02f);
+        check(engine.input().touchCount() == 1, "the held finger is on the screen");
         const double gameTime = engine.time().time(), realTime = engine.time().unscaledTime();
         const float musicTime = music->time();
         const uint64_t steps = engine.time().frameCount();
@@ -177,6 +192,7 @@ TEST(WindowBackground, PauseStopsTimeAndSoundAndResumeContinues) {
         check(engine.time().time() == gameTime, "game time stands still in the background");
         check(engine.time().unscaledTime() == realTime, "real time stands still in the background");
         check(music->time() == musicTime && music->isPlaying(), "the music keeps its place");
+        check(engine.input().touchCount() == 0, "the finger the system took away was cancelled");
 
         SDL_Event willResume = appEvent(SDL_APP_WILLENTERFOREGROUND);
         SDL_PushEvent(&willResume);
@@ -189,10 +205,17 @@ TEST(WindowBackground, PauseStopsTimeAndSoundAndResumeContinues) {
         check(!voices.begin()->second, "the music plays again");
         te.frames(1, 300.0f);  // the first frame back spans the five minutes away
         check(engine.time().time() == gameTime, "the time away is not played");
+        SDL_Event lifted = fingerEvent(SDL_FINGERUP, 77, 0.9f, 0.8f);  // a late lift changes nothing
+        SDL_PushEvent(&lifted);
+        SDL_Event next = fingerEvent(SDL_FINGERDOWN, 78, 0.2f, 0.5f);
+        SDL_PushEvent(&next);
+        window->pumpEvents(engine);
         te.frames(10, 0.02f);
         check(std::abs(engine.time().time() - (gameTime + 0.2)) < 1e-4, "the game continues");
         check(std::abs(music->time() - (musicTime + 0.2f)) < 1e-3f, "the music continues from its place");
         check(engine.time().frameCount() == steps + 61, "every frame was counted");
+        check(engine.input().touchCount() == 1 && engine.input().touch(0)->fingerId == 0,
+              "the next finger is the first on the screen again");
         if (!failures.empty() && write(fds[1], failures.data(), failures.size()) < 0) _exit(4);
         _exit(0);
     }
