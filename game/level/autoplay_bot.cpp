@@ -25,6 +25,7 @@ RS_COMPONENT(AutoplayBot, "AutoplayBot") {
     t.field("lookGain", &AutoplayBot::lookGain);
     t.field("levelsWon", &AutoplayBot::levelsWon);
     t.field("levelsLost", &AutoplayBot::levelsLost);
+    t.field("touchOnly", &AutoplayBot::touchOnly);
 }
 
 namespace {
@@ -169,7 +170,7 @@ void AutoplayBot::playLevel() {
     if (!camera) return liftFireFinger();
 
     GunScriptBase* gun = e.findObjectOfType<GunScriptBase>();
-    if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0) {
+    if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0 && !touchOnly) {
         // The launchers refill by themselves; R is simply not read by them.
         in.pressKey(rs::Key::R);
         reloadKeyDown_ = true;

@@ -31,6 +31,8 @@ public:
     int levelsLost = 0;
     // Ends the run (Engine::quit) once this many levels are decided; 0 plays on.
     int levelsToPlay = 0;
+    // Plays as on a phone: fingers only, no keys (the guns reload by themselves when empty).
+    bool touchOnly = false;
 
     void update() override;
 

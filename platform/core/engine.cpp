@@ -81,6 +81,9 @@ void Engine::frame(float dt) {
     detail::EngineState& s = *state_;
     RS_ASSERT(!s.inTick());
     if (dt < 0) dt = 0;
+    // In the background nothing moves; the first frame back spans the stay away and is dropped.
+    if (background_ || returning_) dt = 0;
+    returning_ = false;
     // frameCount is the number of the frame being run (1 for the first) and, between frames,
     // of the last one run.
     ++time_.frameCount_;
@@ -136,6 +139,18 @@ void Engine::frame(float dt) {
 
 void Engine::enterBackground() {
     settings_.flush();
+    if (background_) return;
+    background_ = true;
+    log_.info("paused: the app is in the background");
+    state_->forEachModule([&](EngineModule& m) { m.onPause(*this, true); });
+}
+
+void Engine::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    returning_ = true;
+    log_.info("resumed: the app is in the foreground");
+    state_->forEachModule([&](EngineModule& m) { m.onPause(*this, false); });
 }
 
 // ---- creation and destruction -------------------------------------------------------------
