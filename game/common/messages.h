@@ -27,6 +27,7 @@ inline const rs::MessageId StopUse{"StopUse"};
 inline const rs::MessageId SetKeyColors{"SetKeyColors"};
 inline const rs::MessageId ResetActiveColor{"ResetActiveColor"};
 inline const rs::MessageId Action{"Action"};
+inline const rs::MessageId SetActive{"SetActive"};
 inline const rs::MessageId ObjComplete{"ObjComplete"};
 inline const rs::MessageId UpdateLastPlayerPosObjective{"UpdateLastPlayerPosObjective"};
 inline const rs::MessageId GameOver{"GameOver"};

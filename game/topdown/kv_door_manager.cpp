@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
@@ -34,9 +35,9 @@ RS_COMPONENT(KvDoorManager, "KvDoorManager") {
     t.field("LightActiveColor", &D::LightActiveColor);
     t.field("LightInactiveColor", &D::LightInactiveColor);
     t.field("LightLockedColor", &D::LightLockedColor);
-    t.message("SetActive", &D::SetActive);
-    t.message("SetKeyColors", &D::SetKeyColors);
-    t.message("ResetActiveColor", &D::ResetActiveColor);
+    t.message(msg::SetActive, &D::SetActive);
+    t.message(msg::SetKeyColors, &D::SetKeyColors);
+    t.message(msg::ResetActiveColor, &D::ResetActiveColor);
 }
 
 void KvDoorManager::start() {
@@ -115,9 +116,9 @@ void KvDoorManager::onTriggerStay(rs::Collider& other) {
 
 void KvDoorManager::onTriggerExit(rs::Collider& other) {
     rs::Entity& e = other.entity();
+    // The door closes in the frame step, once the step's reports are all in: a character moved
+    // by its transform leaves and comes back in within one step's reports.
     std::erase_if(inside_, [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
-    prune();
-    setOpen(!inside_.empty());
 }
 
 void KvDoorManager::update() {

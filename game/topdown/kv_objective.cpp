@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "game/enemy/kv_destroyable_actor.h"
 #include "game/enemy/kv_enemy_ai.h"
@@ -46,10 +47,10 @@ RS_COMPONENT(KvObjective, "KvObjective") {
     t.field("actualPickups", &O::actualPickups);
     t.field("resistZone", &O::resistZone);
     t.field("color", &O::color);
-    t.message("ObjComplete", &O::ObjComplete);
-    t.message("EnemyDead", &O::EnemyDead);
-    t.message("ActorDestroyed", &O::ActorDestroyed);
-    t.message("CollectablePickup", &O::CollectablePickup);
+    t.message(msg::ObjComplete, &O::ObjComplete);
+    t.message(msg::EnemyDead, &O::EnemyDead);
+    t.message(msg::ActorDestroyed, &O::ActorDestroyed);
+    t.message(msg::CollectablePickup, &O::CollectablePickup);
 }
 
 namespace {

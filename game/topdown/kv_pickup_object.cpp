@@ -22,7 +22,7 @@ RS_COMPONENT(KvPickupObject, "KvPickupObject") {
     t.field("UseText", &P::UseText);
     t.field("itemName", &P::itemName);
     t.field("weaponNames", &P::weaponNames);
-    t.message("PickupObjectNow", &P::PickupObjectNow);
+    t.message(msg::PickupObjectNow, &P::PickupObjectNow);
 }
 
 void KvPickupObject::start() {
@@ -107,8 +107,13 @@ void KvPickupObject::onTriggerStay(rs::Collider& other) {
 void KvPickupObject::onTriggerExit(rs::Collider& other) {
     rs::Entity& e = other.entity();
     if (!e.compareTag(tags::Player)) return;
-    // A character still touching with another collider is listed again at the next step.
+    // A character still touching with another collider, or moved by its transform (which the
+    // physics reports as leaving and coming back in), is listed again within the step; the ring
+    // follows in the frame step.
     std::erase_if(inside_, [&](const rs::Ref<rs::Entity>& r) { return r.get() == &e; });
+}
+
+void KvPickupObject::update() {
     refreshPlayer();
 }
 

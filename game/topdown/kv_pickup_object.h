@@ -33,6 +33,7 @@ public:
     std::vector<std::string> weaponNames;
 
     void start() override;
+    void update() override;
     // The first step inside reports an entry, the later ones a stay: both count as standing inside.
     void onTriggerEnter(rs::Collider& other) override { onTriggerStay(other); }
     void onTriggerStay(rs::Collider& other) override;

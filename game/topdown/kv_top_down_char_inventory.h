@@ -203,6 +203,9 @@ public:
     void ActivateCompass(rs::Entity* target);
     void DeactivateCompass();
     void TestAssignTarget();
+    // A body moved by its transform is teleported each step, which the physics reports as a
+    // new entry rather than a stay: an entry counts as standing inside too.
+    void onTriggerEnter(rs::Collider& other) override { onTriggerStay(other); }
     void onTriggerStay(rs::Collider& other) override;
     void onTriggerExit(rs::Collider& other) override;
     void lateUpdate() override;  // compass and aiming arm

@@ -74,6 +74,7 @@ bool KvUsableDevice::HasKey(const KvTopDownCharInventory& inv) const {
 }
 
 void KvUsableDevice::start() {
+    if (!MessageToSend.empty()) message_ = rs::MessageId(MessageToSend);
     if (entity().tag().empty() || entity().compareTag(tags::Untagged)) entity().setTag(tags::Usable);
     if (rs::Entity* sel = MeshSelector.get()) {
         sel->setActive(false);
@@ -177,8 +178,9 @@ void KvUsableDevice::finish(bool send) {
     InUse = false;
     InUseTimer = 0;
     if (send) {
+        // A target that does not take the message is a content fault worth a line.
         if (rs::Entity* target = AffectedTarget.get(); target && !MessageToSend.empty())
-            target->sendMessage(rs::MessageId(MessageToSend), {}, rs::SendOptions::RequireReceiver);
+            target->sendMessage(message_, {}, rs::SendOptions::RequireReceiver);
     }
     releaseUser();
     setBar(0);

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
 #include "platform/core/math.h"
+#include "platform/core/message.h"
 #include "platform/physics/physics.h"
 
 namespace game {
@@ -62,6 +63,7 @@ private:
     void finish(bool sendMessage);
     void releaseUser();
     void setBar(float fill);
+    rs::MessageId message_;  // MessageToSend, interned on the first frame
 };
 
 }  // namespace game

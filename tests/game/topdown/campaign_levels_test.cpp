@@ -9,6 +9,7 @@
 #include <string>
 
 #include "campaign_listener.h"
+#include "game/common/messages.h"
 #include "game/enemy/kv_destroyable_actor.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_door_manager.h"
@@ -149,8 +150,8 @@ TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
          [](Chain& c) {
              rs::Entity* s = c.e.find("Chain/Kill/Spawner");
              ASSERT_NE(s, nullptr);
-             s->sendMessageUpwards(rs::MessageId("EnemyDead"));
-             s->sendMessageUpwards(rs::MessageId("EnemyDead"));
+             s->sendMessageUpwards(game::msg::EnemyDead);
+             s->sendMessageUpwards(game::msg::EnemyDead);
          },
          false},
         {"destroy", objective("Wreck", 2, {{"detroyableTargets", {"Crate#KvDestroyableActor"}}}),
@@ -164,7 +165,7 @@ TEST(ObjectiveChain, EachKindCompletesOnItsOwnEvent) {
                       {{"template", "td/pickups/ammo_full"}, {"name", "Ammo"}, {"position", {-8, 0, 8}}}}),
          [](Chain& c) {
              for (auto* p : c.e.findObjectsOfType<game::KvPickupObject>())
-                 p->entity().sendMessageUpwards(rs::MessageId("CollectablePickup"));
+                 p->entity().sendMessageUpwards(game::msg::CollectablePickup);
          },
          true},
         {"wait", objective("Hold", 4, {{"resistZone", "Zone"}, {"timeLimit", 1}}),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "campaign_listener.h"
+#include "game/common/messages.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_door_manager.h"
 #include "game/topdown/kv_items_spawner.h"
@@ -29,12 +30,12 @@
 namespace campaigntest {
 
 RS_COMPONENT(Listener, "CampaignTestListener") {
-    t.message("CollectablePickup", &Listener::Collected);
-    t.message("TargetPickedUp", &Listener::PickedUp);
-    t.message("SetActive", &Listener::SetActive);
-    t.message("StopUse", &Listener::StopUse);
-    t.message("GameOver", &Listener::GameOver);
-    t.message("UpdateLastPlayerPosObjective", &Listener::LastPos);
+    t.message(game::msg::CollectablePickup, &Listener::Collected);
+    t.message(game::msg::TargetPickedUp, &Listener::PickedUp);
+    t.message(game::msg::SetActive, &Listener::SetActive);
+    t.message(game::msg::StopUse, &Listener::StopUse);
+    t.message(game::msg::GameOver, &Listener::GameOver);
+    t.message(game::msg::UpdateLastPlayerPosObjective, &Listener::LastPos);
 }
 
 }  // namespace campaigntest
