@@ -379,4 +379,34 @@ TEST(CampaignScenario, TheFirstLevelPlayedToItsExitCarriesTheWeaponsAndAmmunitio
     ASSERT_TRUE(p.waitFor(0));
 }
 
+TEST(CampaignScenario, ALostLevelResumesAtTheLostObjectiveTheExitWaitsForTheChainAndSpawnPointsReport) {
+    Player p;
+    p.e.scenes().load("TD_Level1");
+    p.te.frames(3, Player::dt);
+    game::KvGameSetup& setup = p.setup();
+    // The player stands on the first spawn point.
+    p.te.frames(5, Player::dt);
+    ASSERT_EQ(setup.spawnPointFull.size(), 4u);
+    EXPECT_TRUE(setup.spawnPointFull[0]);
+    EXPECT_FALSE(setup.spawnPointFull[1]);
+    // The exit does nothing while the chain runs.
+    setup.PlayerReachedEndZone(1);
+    EXPECT_EQ(setup.stage, game::KvGameSetup::inGame);
+    // Lost at the third objective: the reload starts the chain there.
+    setup.objectivesManager->actualObjective = 2;
+    setup.GameOver();
+    game::KvPlayerInfo* info = game::KvPlayerInfo::player1.get();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->lastObjectiveActive, 2);
+    p.e.scenes().load("TD_Level1");
+    p.te.frames(3, Player::dt);
+    EXPECT_TRUE(p.waitFor(2));
+    // A level done starts the next one fresh.
+    p.setup().LevelDone();
+    EXPECT_FALSE(info->loadPrevSettings);
+    p.te.frames(3, Player::dt);
+    EXPECT_EQ(p.e.scenes().activeName(), "TD_Level2");
+    EXPECT_TRUE(p.waitFor(0));
+}
+
 }  // namespace
