@@ -378,6 +378,8 @@ def player_settings():
             # then the game setup spawns its own templates.
             "TypeSelected": 0, "playersInGame": [True, False, False, False],
             "finalPlayerCount": 1,
+            # A pickup in reach shows its name above it.
+            "showPickupText": True,
             "playerColor": [[0.2, 0.6, 1, 1], [1, 0.3, 0.3, 1], [0.3, 1, 0.4, 1], [1, 0.85, 0.2, 1]],
             "teamColor": [[1, 0.25, 0.25, 1], [0.25, 0.45, 1, 1]]}
 
