@@ -48,8 +48,9 @@ bool KvGameSetup::selectionMade() const {
 std::vector<int> KvGameSetup::JoinedPlayers(const std::vector<bool>& flags, int count, int cap) {
     std::vector<int> out;
     for (int i = 0; i < kMaxPlayers && static_cast<int>(out.size()) < cap; ++i) {
-        const bool joined =
-            flags.empty() ? i < count : static_cast<size_t>(i) < flags.size() && flags[static_cast<size_t>(i)];
+        const bool joined = flags.empty()
+                                ? i < count
+                                : static_cast<size_t>(i) < flags.size() && flags[static_cast<size_t>(i)];
         if (joined) out.push_back(i);
     }
     return out;
@@ -62,13 +63,15 @@ void KvGameSetup::assignSlots() {
     if (selectionMade() && !forceOwnPlayerCount_) joinedFlags = playersSettings->playersInGame;
     const std::vector<int> joined = JoinedPlayers(joinedFlags, actualPlayerCount, MaxPlayersOf(mode));
     slotOfPlayer.assign(kMaxPlayers, -1);
-    for (size_t s = 0; s < joined.size(); ++s) slotOfPlayer[static_cast<size_t>(joined[s])] = static_cast<int>(s);
+    for (size_t s = 0; s < joined.size(); ++s)
+        slotOfPlayer[static_cast<size_t>(joined[s])] = static_cast<int>(s);
     joinedCount = static_cast<int>(joined.size());
 }
 
 int KvGameSetup::slotOf(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < slotOfPlayer.size() ? slotOfPlayer[static_cast<size_t>(index)]
-                                                                          : -1;
+    return index >= 0 && static_cast<size_t>(index) < slotOfPlayer.size()
+               ? slotOfPlayer[static_cast<size_t>(index)]
+               : -1;
 }
 
 bool KvGameSetup::SplitViewport(int players, int slot, rs::Vec4& out) {
@@ -102,7 +105,8 @@ void KvGameSetup::SetPlayersForCamera() {
     playersForCamera.clear();
     for (int i = 0; i < kMaxPlayers; ++i)
         if (playerAlive(i))
-            if (KvTopDownCharInventory* inv = at(playersInventorys, i)) playersForCamera.emplace_back(&inv->entity());
+            if (KvTopDownCharInventory* inv = at(playersInventorys, i))
+                playersForCamera.emplace_back(&inv->entity());
 }
 
 rs::Vec3 KvGameSetup::GetCameraCenter() const {
@@ -126,12 +130,15 @@ rs::Vec3 KvGameSetup::GetCameraCenter() const {
 
 void KvGameSetup::CreateCamera() {
     SetPlayersForCamera();
+    // A split screen draws through the players' own cameras; the shared one waits switched off.
+    if (KvTopDownMutiplayerCam* cam = actualCameraScript.get()) cam->entity().setActive(!useSplitScreen);
     if (useSplitScreen) return;
     rs::Engine& e = engine();
     if (!actualCameraScript) {
         rs::Entity* proto = multiplayerCam.get();
         if (!proto) return;
-        rs::Entity& made = e.instantiate(*proto, GetCameraCenter(), rs::math::fromEuler({0, 45, 0}), &entity());
+        rs::Entity& made =
+            e.instantiate(*proto, GetCameraCenter(), rs::math::fromEuler({0, 45, 0}), &entity());
         made.setName("MutiplayerCamera");
         actualCameraScript = made.getComponentInChildren<KvTopDownMutiplayerCam>(true);
         if (!actualCameraScript) {
@@ -151,7 +158,8 @@ void KvGameSetup::CreateCamera() {
 void KvGameSetup::handPlayersToCamera() {
     SetPlayersForCamera();
     if (useSplitScreen) return;
-    if (KvTopDownMutiplayerCam* cam = actualCameraScript.get()) cam->MultiplayerCam(playersForCamera, actualPlayerCount);
+    if (KvTopDownMutiplayerCam* cam = actualCameraScript.get())
+        cam->MultiplayerCam(playersForCamera, actualPlayerCount);
 }
 
 void KvGameSetup::PlayerSpawned() {
@@ -240,7 +248,8 @@ void KvGameSetup::SetTeamWin(int team) {
 
 void KvGameSetup::UpdateFragHUD() {
     if (mode == TeamDeathMatch) {
-        for (int t = 0; t < 2; ++t) setText(at(teamfragCounter, t), twoDigits(teamFrags[static_cast<size_t>(t)]));
+        for (int t = 0; t < 2; ++t)
+            setText(at(teamfragCounter, t), twoDigits(teamFrags[static_cast<size_t>(t)]));
         return;
     }
     if (mode != DeathMatch) return;
@@ -248,7 +257,8 @@ void KvGameSetup::UpdateFragHUD() {
     for (int i = 0; i < kMaxPlayers; ++i) {
         const int slot = slotOf(i);
         if (slot < 0) continue;
-        setText(at(fragCounter, slot), "P" + std::to_string(i + 1) + " " + twoDigits(playersFrags[static_cast<size_t>(i)]));
+        setText(at(fragCounter, slot),
+                "P" + std::to_string(i + 1) + " " + twoDigits(playersFrags[static_cast<size_t>(i)]));
     }
 }
 
@@ -266,14 +276,16 @@ void KvGameSetup::OrganizeFragHUD() {
     }
     if (joinedCount <= 1) engine().log().info("Un Solo player");
     const KvPlayerSettings* ps = playerSettings.get();
-    for (int slot = 0; slot < static_cast<int>(fragCounter.size()); ++slot) setText(at(fragCounter, slot), "");
+    for (int slot = 0; slot < static_cast<int>(fragCounter.size()); ++slot)
+        setText(at(fragCounter, slot), "");
     for (int i = 0; i < kMaxPlayers; ++i) {
         const int slot = slotOf(i);
         rs::Entity* counter = at(fragCounter, slot);
         if (!counter || joinedCount <= 1) continue;
         if (auto* t = counter->getComponent<rs::Text>()) {
             t->text = "P" + std::to_string(i + 1) + " " + twoDigits(playersFrags[static_cast<size_t>(i)]);
-            if (ps && static_cast<size_t>(i) < ps->playerColor.size()) t->color = ps->playerColor[static_cast<size_t>(i)];
+            if (ps && static_cast<size_t>(i) < ps->playerColor.size())
+                t->color = ps->playerColor[static_cast<size_t>(i)];
         }
     }
 }

@@ -44,7 +44,8 @@ float KvTopDownMutiplayerCam::MostDistantPlayer() const {
         for (size_t j = i + 1; j < playersGO.size(); ++j) {
             const rs::Entity* a = playersGO[i].get();
             const rs::Entity* b = playersGO[j].get();
-            if (a && b) most = std::max(most, glm::length(a->transform().position() - b->transform().position()));
+            if (a && b)
+                most = std::max(most, glm::length(a->transform().position() - b->transform().position()));
         }
     return most;
 }

@@ -7,8 +7,8 @@ The arena is a 40 x 40 slab walled in, with two spawners (north and south) whose
 routes of four points; five waves, the last two repeating; four turrets (two that shoot enemies
 only, one that shoots players only, one that shoots everything); four fire traps that burn and
 slow, four mines; a low roof that lifts the camera; two chains of barrels with crates between them.
-The match is the top-down game setup in survival mode: it spawns two top-down soldiers at the
-arena's centre and ends the waves once both are dead.
+The match is the top-down game setup in survival mode: it spawns two top-down soldiers near the
+arena's centre under the shared camera and ends the waves once both are dead.
 
 Run from the repository root:  python3 tools/content/make_survival_arena.py [--check]
 """
@@ -230,8 +230,6 @@ def scene():
         place("hazards/crate", "CrateB2", [-16.5, 0, -12]),
     ]
     entities = [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -22], "rotation": [55, 0, 0],
-         "components": [{"type": "Camera", "fieldOfView": 50}, {"type": "AudioListener"}]},
         {"name": "Sun", "rotation": [50, 30, 0],
          "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
         {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
@@ -275,7 +273,7 @@ def scene():
              "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(4)],
              "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
              "levelSettings": "asset:td_level_settings", "weaponList": "asset:kit_weapon_list",
-             "GameOverUI": "template:td/game_over",
+             "GameOverUI": "template:td/game_over", "multiplayerCam": "template:td/mutiplayer_camera",
              "survivalSetup": "asset:survival_arena_waves",
              "enemySpawners": ["Spawners/NorthSpawner#KvEnemySpawner",
                                "Spawners/SouthSpawner#KvEnemySpawner"],

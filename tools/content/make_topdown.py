@@ -374,7 +374,10 @@ def player_settings():
 
 
 def level_settings():
-    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Arena"]}
+    # The first single-player and co-op scenes are read from here by the selection screen.
+    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Arena"],
+            "availableCoopLevels": ["TD_Arena"], "availableMultiplayerLevels": ["TD_DeathMatch"],
+            "availableSurvivalLevels": ["SurvivalArena"], "availableTeamDeathMatchLevels": ["TD_TeamDeathMatch"]}
 
 
 def box(name, pos, size, color, layer="Level", rot=None):
