@@ -83,12 +83,13 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
     t.field("targetHeightCorrection", &G::targetHeightCorrection);
     t.field("actualCameraScript", &G::actualCameraScript);
     t.field("debugKeys", &G::debugKeys);
-    t.message("PlayerDied", &G::PlayerDied);
-    t.message("NewFrag", &G::NewFrag);
-    t.message("EnemyDead", &G::EnemyDead);
-    t.message("PlayerReachedEndZone", &G::PlayerReachedEndZone);
-    t.message("UpdateLastPlayerPosObjective", &G::UpdateLastPlayerPosObjective);
-    t.message("GameOver", &G::GameOver);
+    t.field("menuScene", &G::menuScene);
+    t.message(msg::PlayerDied, &G::PlayerDied);
+    t.message(msg::NewFrag, &G::NewFrag);
+    t.message(msg::EnemyDead, &G::EnemyDead);
+    t.message(msg::PlayerReachedEndZone, &G::PlayerReachedEndZone);
+    t.message(msg::UpdateLastPlayerPosObjective, &G::UpdateLastPlayerPosObjective);
+    t.message(msg::GameOver, &G::GameOver);
 }
 
 namespace {
@@ -99,6 +100,11 @@ constexpr const char* kStartButtons[KvGameSetup::kMaxPlayers] = {"Player1Start",
 template <class T>
 T* at(const std::vector<rs::Ref<T>>& v, int i) {
     return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)].get() : nullptr;
+}
+// The same, for a member function with a local named `at`.
+template <class T>
+T* at_(const std::vector<rs::Ref<T>>& v, int i) {
+    return at(v, i);
 }
 
 }  // namespace
@@ -296,20 +302,40 @@ void KvGameSetup::update() {
         }
     }
     // 2.
+    // Co-op: a fallen player comes back beside a living team mate on its own Start (a life
+    // each, with lives); only a team wipe ends the try.
+    const bool teamAlive = anyPlayerAlive();
+    if (mode == Coop && stage == inGame && teamAlive)
+        for (int k = 0; k < kMaxPlayers; ++k)
+            if (slotOf(k) >= 0 && !playerAlive(k) && in.getButtonDown(kStartButtons[k])) RespawnBesideTeam(k);
     if ((mode == SinglePlayer || mode == Coop) && actualPlayerCount >= 1 &&
         in.getButtonDown(kStartButtons[0])) {
         if (stage == levelComplete) {
             LevelDone();
         } else if (stage == EndedMatch) {
             NewMultiplayerMatch(1);
-        } else if (playerEntity(0) && !playerAlive(0)) {
+        } else if (!teamAlive && slotOf(0) >= 0) {
+            // The game-over screen's continue (with a life left) or restart.
             DestroyPlayer(0);
-            if (useLives && livesPerPlayer[0] > 0)
+            if (useLives && livesPerPlayer[0] > 0) {
                 RestartLvlFromLastObjective(0);
-            else
-                e.log().info("Player can´t respawn, you must restart the game using F5");
+            } else {
+                if (KvPlayerInfo* info = KvPlayerInfo::player1.get()) info->loadPrevSettings = false;
+                e.log().info("no lives left: the level starts again");
+                RestartLvlFromLastObjective(0);
+            }
         }
     }
+    // The end screens' way back to the menu.
+    if (stage != inGame || (mode != DeathMatch && mode != TeamDeathMatch && !teamAlive))
+        if (in.getKeyDown(rs::Key::Escape) && !menuScene.empty()) e.scenes().load(menuScene);
+    // Survival: once the waves are over, Start plays the arena again.
+    if (mode == Survival && stage == EndedMatch)
+        for (int k = 0; k < kMaxPlayers; ++k)
+            if (slotOf(k) >= 0 && in.getButtonDown(kStartButtons[k])) {
+                RestartLvlFromLastObjective(0);
+                break;
+            }
     // 3. A fallen fighter comes back at a random spawn point on its own Start.
     if (mode == DeathMatch || mode == TeamDeathMatch)
         for (int k = 0; k < kMaxPlayers; ++k) {
@@ -348,13 +374,15 @@ void KvGameSetup::PlayerDied(int playerNmb) {
     if (i < 0 || i >= kMaxPlayers) return;
     if (KvTopDownCharInventory* inv = at(playersInventorys, i))
         playersDeathPos[static_cast<size_t>(i)] = inv->transform().position();
-    const KvPlayerSettings* ps = playerSettings.get();
-    if ((mode == SinglePlayer || mode == Coop) && useLives && livesPerPlayer[static_cast<size_t>(i)] > 0 &&
-        ps && ps->livesPerPlayer >= 0)
-        GameOver();
+    // Every death that leaves nobody standing ends the try with the game-over screen, lives or
+    // not (a co-op team plays on while one of them stands).
+    if ((mode == SinglePlayer || mode == Coop) && !anyPlayerAlive()) GameOver();
     if (mode == Survival && KvSurvivalWaves::AllDead(survivalPlayers())) {
         waves.EndMatch();
         copySurvivalState();
+        stage = EndedMatch;
+        ShowEndScreen("WAVE " + std::to_string(waves.WaveNumber()) + " REACHED",
+                      "Time " + waves.ClockText() + "   Enter or Start: play again   Esc: menu");
     }
 }
 
@@ -367,10 +395,11 @@ std::vector<rs::Ref<rs::Entity>> KvGameSetup::survivalPlayers() const {
 
 void KvGameSetup::GameOver() {
     rs::Engine& e = engine();
-    if (rs::Entity* over = actualGameOverUI.get())
-        over->setActive(true);
-    else if (rs::Entity* proto = GameOverUI.get())
-        actualGameOverUI = &e.instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
+    const bool canContinue = useLives && !livesPerPlayer.empty() && livesPerPlayer[0] > 1;
+    ShowEndScreen("YOU DIED", canContinue
+                                  ? "Enter or Start: continue (" + std::to_string(livesPerPlayer[0] - 1) +
+                                        " lives left)   Esc: menu"
+                                  : "Enter or Start: restart the level   Esc: menu");
     e.log().info("You Lose");
     CallEnemiesToStop();
     for (const rs::Ref<KvTopDownCharController>& ref : playersControllers) {
@@ -382,6 +411,53 @@ void KvGameSetup::GameOver() {
         }
         c->StopMoving("GameOver");
     }
+}
+
+void KvGameSetup::ShowEndScreen(const std::string& title, const std::string& hint) {
+    rs::Engine& e = engine();
+    if (rs::Entity* over = actualGameOverUI.get())
+        over->setActive(true);
+    else if (rs::Entity* proto = GameOverUI.get())
+        actualGameOverUI = &e.instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
+    rs::Entity* over = actualGameOverUI.get();
+    if (!over) return;
+    if (rs::Transform* t = over->transform().find("Canvas/Title"))
+        if (auto* text = t->entity().getComponent<rs::Text>()) text->text = title;
+    if (rs::Transform* t = over->transform().find("Canvas/Hint"))
+        if (auto* text = t->entity().getComponent<rs::Text>()) text->text = hint;
+}
+
+bool KvGameSetup::anyPlayerAlive() const {
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (slotOf(i) >= 0 && playerAlive(i)) return true;
+    return false;
+}
+
+void KvGameSetup::RespawnBesideTeam(int k) {
+    if (useLives) {
+        if (livesPerPlayer[static_cast<size_t>(k)] <= 0) return;
+        livesPerPlayer[static_cast<size_t>(k)] -= 1;
+    }
+    rs::Vec3 at(0);
+    bool found = false;
+    for (int i = 0; i < kMaxPlayers && !found; ++i)
+        if (i != k && slotOf(i) >= 0 && playerAlive(i))
+            if (KvTopDownCharInventory* inv = at_(playersInventorys, i)) {
+                at = inv->transform().position() + rs::Vec3(1.2f, 0, 0);
+                found = true;
+            }
+    if (!found) return;
+    DestroyPlayer(k);
+    const bool lives = useLives;
+    useLives = false;  // placed by hand below, not at the death position
+    SpawnPlayer(k, false);
+    useLives = lives;
+    if (rs::Entity* p = playerEntity(k))
+        if (KvTopDownCharInventory* inv = at_(playersInventorys, k)) {
+            const rs::Vec3 offset = inv->transform().position() - p->transform().position();
+            p->transform().setPosition(at - offset);
+        }
+    PlayerSpawned();
 }
 
 void KvGameSetup::CallEnemiesToStop() {

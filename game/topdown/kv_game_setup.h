@@ -145,6 +145,11 @@ public:
     void InterWaveSetup();
     void SetSurvivalStage(SurvivalStage next);
     void copySurvivalState();
+    // Shows the game-over screen with its two lines.
+    void ShowEndScreen(const std::string& title, const std::string& hint);
+    bool anyPlayerAlive() const;
+    // Co-op: player `k` (0-based) comes back beside the first living team mate.
+    void RespawnBesideTeam(int k);
     void assignSlots();
     void handPlayersToCamera();
     void showWinner(const std::string& text, int colorIndex, bool team);
@@ -155,6 +160,8 @@ public:
 
     // Test keys (F4 to F8: new matches, split screen) answer only with this on.
     bool debugKeys = false;
+    // Where Escape on an end screen goes.
+    std::string menuScene = "TD_Menu";
     // Per player (0-based): its place on screen among the players in the match, -1 when out.
     std::vector<int> slotOfPlayer;
     int joinedCount = 0;

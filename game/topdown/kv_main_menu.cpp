@@ -19,7 +19,6 @@ RS_COMPONENT(KvTitleID, "KvTitleID") {
     t.field("animationSpeed", &KvTitleID::animationSpeed);
     t.field("animate", &KvTitleID::animate);
     t.field("timer", &KvTitleID::timer);
-    t.message("StartAnim", &KvTitleID::StartAnim);
 }
 
 RS_COMPONENT(KvMainMenu, "KvMainMenu") {
@@ -95,7 +94,8 @@ void KvMainMenu::highlight(int index, bool animate) {
     const KvPlayerSettings* s = playersSettings.get();
     const int n = static_cast<int>(actualMenus.size());
     if (n == 0) return;
-    if (menuSelected >= 0 && menuSelected < n && s) colour(actualMenus[static_cast<size_t>(menuSelected)].get(), s->UnselectedTextColor);
+    if (menuSelected >= 0 && menuSelected < n && s)
+        colour(actualMenus[static_cast<size_t>(menuSelected)].get(), s->UnselectedTextColor);
     menuSelected = ((index % n) + n) % n;
     rs::Entity* entry = actualMenus[static_cast<size_t>(menuSelected)].get();
     if (s) colour(entry, s->SelectedTextColor);
@@ -109,7 +109,8 @@ void KvMainMenu::ChangeSelection(int value) {
 }
 
 void KvMainMenu::ChangeSelectionMouse(int index) {
-    if (index >= 0 && index < static_cast<int>(actualMenus.size()) && index != menuSelected) highlight(index, false);
+    if (index >= 0 && index < static_cast<int>(actualMenus.size()) && index != menuSelected)
+        highlight(index, false);
 }
 
 bool KvMainMenu::Confirm() {

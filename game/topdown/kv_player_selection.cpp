@@ -37,8 +37,8 @@ RS_COMPONENT(KvPlayerSelection, "KvPlayerSelection") {
 }
 
 namespace {
-constexpr const char* kStart[KvPlayerSelection::kMaxPlayers] = {"Player1Start", "Player2Start", "Player3Start",
-                                                                 "Player4Start"};
+constexpr const char* kStart[KvPlayerSelection::kMaxPlayers] = {"Player1Start", "Player2Start",
+                                                                "Player3Start", "Player4Start"};
 constexpr int kHorizontal = 0, kUse = 11, kChangeWeapon = 13;
 }  // namespace
 
@@ -106,15 +106,17 @@ void KvPlayerSelection::Browse(int index, int step) {
     if (n == 0 || step == 0) return;
     int& c = actualPlayerSelected[static_cast<size_t>(index)];
     c = ((c + (step > 0 ? 1 : -1)) % n + n) % n;
-    if (rs::Entity* old = actualPlayerPrefabs[static_cast<size_t>(index)].get()) engine().destroyImmediate(*old);
+    if (rs::Entity* old = actualPlayerPrefabs[static_cast<size_t>(index)].get())
+        engine().destroyImmediate(*old);
     showPreview(index, c);
 }
 
 void KvPlayerSelection::Confirm(int index) {
     const size_t i = static_cast<size_t>(index);
     const int c = actualPlayerSelected[i];
-    rs::Entity* chosen =
-        c >= 0 && static_cast<size_t>(c) < allPlayerPrefabs.size() ? allPlayerPrefabs[static_cast<size_t>(c)].get() : nullptr;
+    rs::Entity* chosen = c >= 0 && static_cast<size_t>(c) < allPlayerPrefabs.size()
+                             ? allPlayerPrefabs[static_cast<size_t>(c)].get()
+                             : nullptr;
     // A second press confirms nothing more: the ready count is the players confirmed.
     if (characterSelected[i] || !chosen) return;
     characterSelected[i] = true;
@@ -135,7 +137,8 @@ void KvPlayerSelection::Cancel(int index) {
     if (s) s->selectedCharacters[i] = nullptr;
     if (index < static_cast<int>(playerSelectPos.size()) && s)
         if (rs::Entity* spot = playerSelectPos[i].get())
-            if (auto* text = spot->getComponentInChildren<rs::Text>(true)) text->color = s->UnselectedTextColor;
+            if (auto* text = spot->getComponentInChildren<rs::Text>(true))
+                text->color = s->UnselectedTextColor;
 }
 
 int KvPlayerSelection::FirstLevelIndex(int count) {
@@ -149,7 +152,8 @@ bool KvPlayerSelection::TryLaunch() {
     KvLevelSettings* ls = levelSettings.get();
     const KvPlayerSettings* s = playersSettings.get();
     if (!ls) return false;
-    const std::vector<std::string>* list = ls->LevelsOfMode(s ? s->TypeSelected : KvPlayerSettings::SinglePlayer);
+    const std::vector<std::string>* list =
+        ls->LevelsOfMode(s ? s->TypeSelected : KvPlayerSettings::SinglePlayer);
     if (!list || list->empty()) return false;
     const int index = FirstLevelIndex(static_cast<int>(list->size()));
     ls->actualLevel = index;
@@ -161,10 +165,12 @@ void KvPlayerSelection::showPreview(int x, int c) {
     rs::Engine& e = engine();
     if (x < 0 || static_cast<size_t>(x) >= playerSelectPos.size()) return;
     rs::Entity* spot = playerSelectPos[static_cast<size_t>(x)].get();
-    rs::Entity* proto =
-        c >= 0 && static_cast<size_t>(c) < allPlayerPrefabs.size() ? allPlayerPrefabs[static_cast<size_t>(c)].get() : nullptr;
+    rs::Entity* proto = c >= 0 && static_cast<size_t>(c) < allPlayerPrefabs.size()
+                            ? allPlayerPrefabs[static_cast<size_t>(c)].get()
+                            : nullptr;
     if (!spot || !proto) return;
-    rs::Entity& made = e.instantiate(*proto, spot->transform().position(), spot->transform().rotation(), &entity());
+    rs::Entity& made =
+        e.instantiate(*proto, spot->transform().position(), spot->transform().rotation(), &entity());
     KvTopDownCharController* ctrl = made.getComponentInChildren<KvTopDownCharController>(true);
     rs::Entity* character = ctrl ? &ctrl->entity() : &made;
     actualPlayerPrefabs[static_cast<size_t>(x)] = character;

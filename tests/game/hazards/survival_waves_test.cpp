@@ -175,6 +175,13 @@ TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenTheTopDownSold
     s.te.frames(1, dt);
     EXPECT_EQ(run.survivalStage, KvSurvivalWaves::EndedMatch);
     EXPECT_EQ(setup->survivalStage, game::KvGameSetup::SurvivalStage::EndedMatch);
+    // The end screen tells the wave reached and the time.
+    ASSERT_NE(setup->actualGameOverUI.get(), nullptr);
+    rs::Transform& over = setup->actualGameOverUI->transform();
+    ASSERT_TRUE(over.find("Canvas/Title") && over.find("Canvas/Hint"));
+    EXPECT_EQ(over.find("Canvas/Title")->entity().getComponent<rs::Text>()->text, "WAVE 3 REACHED");
+    EXPECT_NE(over.find("Canvas/Hint")->entity().getComponent<rs::Text>()->text.find(run.ClockText()),
+              std::string::npos);
     const float stopped = run.Clock();
     s.te.seconds(10, dt);
     EXPECT_EQ(run.Clock(), stopped);

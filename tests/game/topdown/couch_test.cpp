@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/common/messages.h"
+#include "game/enemy/kv_enemy_ai.h"
 #include "game/topdown/kv_game_setup.h"
 #include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_main_menu.h"
@@ -151,11 +153,9 @@ TEST(CouchTest, TheSharedCameraRisesWithTheSpreadInsideEachCountsBand) {
         {2, 30, false, 30},  // in band (last height 20)
         {2, 60, false, 20},  // out of band: back to the last height
         {3, 12, false, 20},  // under three's band: unchanged
-        {3, 24, false, 24},
-        {4, 18, false, 24},  // under four's band
-        {4, 36, false, 36},
-        {4, 49, true, 49},   // walls do not hold three or four back
-        {2, 30, true, 49},   // but a two-player camera with walls keeps its height
+        {3, 24, false, 24}, {4, 18, false, 24},  // under four's band
+        {4, 36, false, 36}, {4, 49, true, 49},   // walls do not hold three or four back
+        {2, 30, true, 49},                       // but a two-player camera with walls keeps its height
     };
     CamScene s;
     ASSERT_NE(s.cam, nullptr);
@@ -182,7 +182,9 @@ TEST(CouchTest, TheSharedCameraRisesWithTheSpreadInsideEachCountsBand) {
 struct Couch {
     rstest::TestEngine te;
     rs::Engine& e = te.engine();
-    game::KvPlayerSettings& settings() { return *e.scenes().assetAs<game::KvPlayerSettings>("td_player_settings"); }
+    game::KvPlayerSettings& settings() {
+        return *e.scenes().assetAs<game::KvPlayerSettings>("td_player_settings");
+    }
     void load(const std::string& scene) {
         std::string error;
         ASSERT_TRUE(e.scenes().loadNow(scene, &error)) << error;
@@ -223,8 +225,8 @@ TEST(CouchTest, TitleMenuAndSelectionLeadTwoPlayersIntoADeathMatchWithTheirChara
 
     auto* sel = c.e.findObjectOfType<game::KvPlayerSelection>();
     ASSERT_NE(sel, nullptr);
-    c.tap(rs::Key::Return);                 // player 1 joins
-    c.tap(rs::joystickButton(3, 7));        // player 3 joins, leaving 2 out
+    c.tap(rs::Key::Return);           // player 1 joins
+    c.tap(rs::joystickButton(3, 7));  // player 3 joins, leaving 2 out
     EXPECT_EQ(sel->playerCount, 2);
     EXPECT_EQ(c.settings().finalPlayerCount, 2);
     c.tap(rs::Key::D);  // player 1 browses to the next character
@@ -271,8 +273,8 @@ TEST(CouchTest, ADeathMatchIsPlayedToTenFragsAndTheWinnerBannerShows) {
     auto killPlayer2 = [&](int killerTeam) {
         game::KvTopDownCharInventory* victim = setup->playersInventorys[1].get();
         ASSERT_NE(victim, nullptr);
-        victim->entity().sendMessage(rs::MessageId("PlayerTeam"), killerTeam);
-        victim->entity().sendMessage(rs::MessageId("ApplyDamage"), 100000);
+        victim->entity().sendMessage(game::msg::PlayerTeam, killerTeam);
+        victim->entity().sendMessage(game::msg::ApplyDamage, 100000);
         c.te.frames(1);
         EXPECT_FALSE(setup->playerAlive(1));
         c.tap(rs::joystickButton(2, 7));  // back at a random spawn point
@@ -280,15 +282,15 @@ TEST(CouchTest, ADeathMatchIsPlayedToTenFragsAndTheWinnerBannerShows) {
     };
     const int p1 = setup->playersInventorys[0]->team;
     const int p2 = setup->playersInventorys[1]->team;
-    killPlayer2(1);  // a soldier's shot: no frag
+    killPlayer2(1);    // a soldier's shot: no frag
     killPlayer2(~p2);  // player 2's own grenade: one down
     EXPECT_EQ(setup->playersFrags, (std::vector<int>{0, -1, 0, 0}));
     for (int k = 0; k < 9; ++k) killPlayer2(p1);
     EXPECT_EQ(c.text("MatchHUD/PlayerFrags/P1"), "P1 09");
     EXPECT_EQ(setup->stage, KvGameSetup::inGame);
     game::KvTopDownCharInventory* victim = setup->playersInventorys[1].get();
-    victim->entity().sendMessage(rs::MessageId("PlayerTeam"), p1);
-    victim->entity().sendMessage(rs::MessageId("ApplyDamage"), 100000);
+    victim->entity().sendMessage(game::msg::PlayerTeam, p1);
+    victim->entity().sendMessage(game::msg::ApplyDamage, 100000);
     c.te.frames(1);
     EXPECT_EQ(setup->stage, KvGameSetup::EndedMatch);
     banner = c.e.find("MatchHUD/WinText");
@@ -326,6 +328,46 @@ TEST(CouchTest, FourPlayersInSplitScreenEachGetTheirQuarterAndTheSharedCameraWai
         for (size_t b = a + 1; b < rects.size(); ++b) EXPECT_NE(rects[a], rects[b]);
     rs::Entity* shared = c.e.find("GameSetup/MutiplayerCamera");
     EXPECT_EQ(shared, nullptr) << "the shared camera is switched off";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CouchTest, ACoopPlayerWhoFallsComesBackBesideATeamMateAndOnlyATeamWipeEndsTheTry) {
+    Couch c;
+    c.load("TD_Arena");
+    for (auto* ai : c.e.findObjectsOfType<game::KvEnemyAI>()) ai->entity().setActive(false);
+    auto* setup = c.e.findObjectOfType<KvGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    setup->mode = KvGameSetup::Coop;
+    setup->NewMultiplayerMatch(2);
+    c.te.frames(1);
+    ASSERT_TRUE(setup->playerAlive(0));
+    ASSERT_TRUE(setup->playerAlive(1));
+    const int lives = setup->livesPerPlayer[1];
+    auto kill = [&](int i) {
+        setup->playersInventorys[static_cast<size_t>(i)]->entity().sendMessage(game::msg::ApplyDamage,
+                                                                               100000);
+        c.te.frames(1);
+    };
+    kill(1);
+    EXPECT_FALSE(setup->playerAlive(1));
+    EXPECT_EQ(setup->actualGameOverUI.get(), nullptr) << "player 1 still stands";
+    c.tap(rs::joystickButton(2, 7));
+    ASSERT_TRUE(setup->playerAlive(1));
+    EXPECT_EQ(setup->livesPerPlayer[1], lives - 1);
+    EXPECT_LT(glm::length(setup->playersInventorys[1]->transform().position() -
+                          setup->playersInventorys[0]->transform().position()),
+              2.0f);
+    kill(0);
+    EXPECT_EQ(setup->actualGameOverUI.get(), nullptr);
+    kill(1);
+    ASSERT_NE(setup->actualGameOverUI.get(), nullptr);
+    EXPECT_TRUE(setup->actualGameOverUI->activeInHierarchy());
+    rs::Transform* title = setup->actualGameOverUI->transform().find("Canvas/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->entity().getComponent<rs::Text>()->text, "YOU DIED");
 }
 
 }  // namespace
