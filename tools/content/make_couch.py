@@ -13,6 +13,8 @@
   content/scenes/TD_DeathMatch.json            a death-match arena: six spawn points, frag texts,
                                                the winner banner, the shared camera
   content/scenes/TD_TeamDeathMatch.json        the same arena for two teams
+  content/scenes/TD_DeathMatchSplit.json       the death-match arena for four, each on a quarter of
+                                               the screen
 
 The top-down screens keep their own order (td_scene_order), so the helicopter game's build list
 is left as it is.
@@ -189,7 +191,7 @@ def frag_hud():
     ], order=3)
 
 
-def arena_scene(mode, frags_to_win):
+def arena_scene(mode, frags_to_win, players=2, split=False):
     entities = [
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
         {"name": "Sun", "rotation": [50, -30, 0],
@@ -201,7 +203,8 @@ def arena_scene(mode, frags_to_win):
                                              for i, p in enumerate(DM_SPAWNS)]},
         frag_hud(),
         {"name": "GameSetup", "components": [{
-            "type": "KvGameSetup", "mode": mode, "actualPlayerCount": 2, "fragsToWin": frags_to_win,
+            "type": "KvGameSetup", "mode": mode, "actualPlayerCount": players, "fragsToWin": frags_to_win,
+            "useSplitScreen": split,
             "playersPrefabs": ["template:td/soldier", "template:td/scout", "template:td/soldier", "template:td/scout"],
             "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(len(DM_SPAWNS))],
             "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
@@ -229,6 +232,7 @@ def outputs():
         ROOT / "scenes" / "TD_Select.json": select(),
         ROOT / "scenes" / "TD_DeathMatch.json": arena_scene(2, 10),
         ROOT / "scenes" / "TD_TeamDeathMatch.json": arena_scene(3, 15),
+        ROOT / "scenes" / "TD_DeathMatchSplit.json": arena_scene(2, 10, players=4, split=True),
     }
 
 
