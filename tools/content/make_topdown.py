@@ -202,6 +202,9 @@ def character():
         "type": "KvTopDownCharInventory", "characterName": "Soldier", "Health": 100,
         "Stamina": 1, "StaminaRecoverSpeed": 0.25,
         "playerWeaponLimit": 2,
+        # The HUD of a couch match: side by side under one camera, or in the player's quarter or
+        # half of a 1280 x 720 canvas in split screen.
+        "multiplayerHUDOffset": 310, "splitOff": [640, 360], "splitScaleFactor": 0.75,
         # Taken in this order: the rifle, taken last, is in the hands at the start.
         "InitialWeapons": ["template:kit/weapons/pistol", "template:kit/weapons/rifle"],
         "WeaponListObject": "asset:kit_weapon_list",
@@ -385,9 +388,11 @@ def player_settings():
 
 
 def level_settings():
-    # The campaign's scenes come from tools/content/make_campaign.py.
+    # The first single-player and co-op scenes are read from here by the selection screen; the
+    # campaign's scenes come from tools/content/make_campaign.py.
     return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Level1", "TD_Level2"],
-            "availableCoopLevels": ["TD_Coop1"]}
+            "availableCoopLevels": ["TD_Coop1"], "availableMultiplayerLevels": ["TD_DeathMatch"],
+            "availableSurvivalLevels": ["SurvivalArena"], "availableTeamDeathMatchLevels": ["TD_TeamDeathMatch"]}
 
 
 def box(name, pos, size, color, layer="Level", rot=None):
