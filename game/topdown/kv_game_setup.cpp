@@ -197,6 +197,7 @@ void KvGameSetup::StartGame() {
     if (rs::Entity* first = playerEntity(0)) e.log().info("player 1: {}", first->path());
     // 7. The record of a lost try is read once, then cleared.
     KvPlayerInfo* info = KvPlayerInfo::player1.get();
+    const int resumeAt = info && info->loadPrevSettings ? info->lastObjectiveActive : -1;
     if (info && info->loadPrevSettings) {
         info->loadPrevSettings = false;
         if (rs::Entity* first = playerEntity(0)) first->transform().setPosition(info->lastPlayerPosition);
@@ -207,7 +208,7 @@ void KvGameSetup::StartGame() {
         }
     }
     // 5 and 7: the chain starts once its resume index is known.
-    if (mode == SinglePlayer) StartObjectives();
+    if (mode == SinglePlayer) StartObjectives(resumeAt);
 }
 
 // ---- spawning -------------------------------------------------------------------------------

@@ -189,9 +189,9 @@ public:
     // ---- the level flow (kv_game_setup_level.cpp) ----
     // Hands the shared settings and the weapon names to every pickup and item spawner.
     void SetupPickups();
-    // Single player: takes the objective chain on this entity, resumes it at the stored objective
-    // after a loss, then starts it.
-    void StartObjectives();
+    // Single player: takes the objective chain on this entity, resumes it at objective
+    // `resumeAt` after a loss (-1: from its start), then starts it.
+    void StartObjectives(int resumeAt);
     // Copies each spawn point's `isFull`.
     void RefreshSpawnPoints();
     // The objective chain holds the level open: a manager is running and not yet clear.

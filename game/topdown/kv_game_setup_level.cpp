@@ -37,14 +37,13 @@ void KvGameSetup::SetupPickups() {
     }
 }
 
-void KvGameSetup::StartObjectives() {
+void KvGameSetup::StartObjectives(int resumeAt) {
     KvObjectivesManager* m = objectivesManager.get();
     if (!m) m = getComponent<KvObjectivesManager>();
     if (!m) return;
     objectivesManager = m;
     // After a loss the chain goes on at the objective that was lost, whichever first frame ran first.
-    if (const KvPlayerInfo* info = KvPlayerInfo::player1.get(); info && info->loadPrevSettings)
-        m->ResumeAt(std::clamp(info->lastObjectiveActive, 0, static_cast<int>(m->Objectives.size())));
+    if (resumeAt >= 0) m->ResumeAt(std::clamp(resumeAt, 0, static_cast<int>(m->Objectives.size())));
     m->InitializeManager();
 }
 
