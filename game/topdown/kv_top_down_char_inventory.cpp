@@ -331,6 +331,22 @@ void KvTopDownCharInventory::setOverlayAlpha(float alpha) {
         if (auto* image = overlay->getComponent<rs::Image>()) image->color = {1, 1, 1, alpha};
 }
 
+namespace {
+// HUD panels are UI rects: the layout places them by their anchored position and ignores the
+// transform's own position, so a rect is moved there (other transforms move as they are).
+rs::Vec3 hudPosition(rs::Transform& t) {
+    if (auto* rect = t.entity().getComponent<rs::RectTransform>())
+        return {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
+    return t.localPosition();
+}
+void setHudPosition(rs::Transform& t, rs::Vec3 p) {
+    if (auto* rect = t.entity().getComponent<rs::RectTransform>())
+        rect->anchoredPosition = {p.x, p.y};
+    else
+        t.setLocalPosition(p);
+}
+}  // namespace
+
 void KvTopDownCharInventory::InitializeHUD() {
     setOverlayAlpha(0);
     const int n = playerNumber();
@@ -341,15 +357,15 @@ void KvTopDownCharInventory::InitializeHUD() {
     rs::Entity* bar = HUDWeaponBulletsBar.get();
     rs::Transform* panel = bar ? bar->transform().parent() : nullptr;
     if (panel && !splitScreen) {
-        const rs::Vec3 p = panel->localPosition();
-        panel->setLocalPosition({p.x + multiplayerHUDOffset * static_cast<float>(place - 1), p.y, 0});
+        const rs::Vec3 p = hudPosition(*panel);
+        setHudPosition(*panel, {p.x + multiplayerHUDOffset * static_cast<float>(place - 1), p.y, 0});
     } else if (panel) {
         panel->setLocalScale(panel->localScale() * splitScaleFactor);
-        const rs::Vec3 p = panel->localPosition();
+        const rs::Vec3 p = hudPosition(*panel);
         const float X = p.x - splitMargins.x, Y = p.y - splitMargins.y, W = splitOff.x, H = splitOff.y;
         rs::Transform* overlay = HUDDamageFullScreen ? &HUDDamageFullScreen->transform() : nullptr;
         const rs::Vec3 S = overlay ? overlay->localScale() * 1.01f : rs::Vec3(1);
-        const rs::Vec3 P = overlay ? overlay->localPosition() : rs::Vec3(0);
+        const rs::Vec3 P = overlay ? hudPosition(*overlay) : rs::Vec3(0);
         struct Place {
             rs::Vec2 panel, scale, offset;
         };
@@ -378,10 +394,10 @@ void KvTopDownCharInventory::InitializeHUD() {
         };
         Place at;
         if (layout(totalPlayers, place, at)) {
-            panel->setLocalPosition({at.panel.x, at.panel.y, 0});
+            setHudPosition(*panel, {at.panel.x, at.panel.y, 0});
             if (overlay) {
                 overlay->setLocalScale({S.x * at.scale.x, S.y * at.scale.y, S.z});
-                overlay->setLocalPosition(P + rs::Vec3(at.offset.x, at.offset.y, 0));
+                setHudPosition(*overlay, P + rs::Vec3(at.offset.x, at.offset.y, 0));
             }
             // Only the first on screen hears.
             if (place >= 2 && link)

@@ -303,6 +303,46 @@ TEST(CouchTest, ADeathMatchIsPlayedToTenFragsAndTheWinnerBannerShows) {
     EXPECT_EQ(setup->playersFrags, (std::vector<int>{0, 0, 0, 0}));
 }
 
+// Each player's weapon panel as laid out on screen.
+std::vector<rs::PixelRect> hudPanels(KvGameSetup& setup, int players) {
+    std::vector<rs::PixelRect> out;
+    for (int i = 0; i < players; ++i) {
+        game::KvTopDownCharInventory* inv = setup.playersInventorys[static_cast<size_t>(i)].get();
+        rs::Entity* bar = inv ? inv->HUDWeaponBulletsBar.get() : nullptr;
+        rs::Transform* panel = bar ? bar->transform().parent() : nullptr;
+        auto* rect = panel ? panel->entity().getComponent<rs::RectTransform>() : nullptr;
+        if (rect) out.push_back(rect->screenRect());
+    }
+    return out;
+}
+
+bool overlap(const rs::PixelRect& a, const rs::PixelRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The players' HUD panels sit side by side (shared screen) or one in each quarter (split screen),
+// never on top of each other.
+TEST(CouchTest, EveryPlayersHudPanelHasAPlaceOfItsOwn) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split screen" : "shared screen");
+        Couch c;
+        c.load("TD_DeathMatch");
+        auto* setup = c.e.findObjectOfType<KvGameSetup>();
+        ASSERT_NE(setup, nullptr);
+        const int players = split ? 4 : 2;
+        if (split) {
+            setup->useSplitScreen = true;
+            setup->NewMultiplayerMatch(4);
+        }
+        c.te.frames(2);
+        const std::vector<rs::PixelRect> panels = hudPanels(*setup, players);
+        ASSERT_EQ(panels.size(), static_cast<size_t>(players));
+        for (size_t a = 0; a < panels.size(); ++a)
+            for (size_t b = a + 1; b < panels.size(); ++b)
+                EXPECT_FALSE(overlap(panels[a], panels[b])) << "panels " << a << " and " << b;
+    }
+}
+
 TEST(CouchTest, FourPlayersInSplitScreenEachGetTheirQuarterAndTheSharedCameraWaits) {
     Couch c;
     c.load("TD_DeathMatch");
