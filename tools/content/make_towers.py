@@ -22,7 +22,7 @@ OUT = Path(__file__).resolve().parents[2] / "content" / "templates" / "levels"
 # soldiers on every floor: guards behind cover and patrollers walking routes.
 TOWERS = [
     (3, 2, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
-    (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 4, "sand"), (8, 5, "slate"),
+    (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 5, "sand"), (8, 6, "slate"),
 ]
 # The training tower (levels/training.json), played by no level of the list: practice figures
 # all stand on its top floor, in view from the start.
@@ -143,8 +143,8 @@ def difficulty(index):
     turn onto the player (the share of the turn closed each frame: the time from spotting the
     player to the first shot), and how its heavies are spread: on every other floor from the
     fourth tower, on every floor from the eighth."""
-    angle = round(5.0 - 0.35 * (index - 2), 2)
-    turn = round(0.12 + 0.015 * (index - 2), 3)
+    angle = round(5.35 - 0.4 * (index - 1), 2)
+    turn = round(0.11 + 0.022 * (index - 1), 3)
     heavies = "none" if index < 4 else "alternate" if index < 8 else "every"
     return angle, turn, heavies
 
