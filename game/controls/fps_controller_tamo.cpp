@@ -234,6 +234,9 @@ void Self::MoveCharacter() {
 }
 
 void Self::GroundCheck() {
+    // Run for every contact the body reports, several a step; once one cast found the ground,
+    // the others of the same step would only find it again.
+    if (_isGrounded) return;
     const rs::CapsuleCollider* col = _collider.get();
     rs::PhysicsWorld* w = world();
     if (!col || !w) return;
