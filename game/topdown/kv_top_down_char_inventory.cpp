@@ -147,10 +147,20 @@ RS_COMPONENT(KvTopDownCharInventory, "KvTopDownCharInventory") {
     t.message("MakeNoise", &I::MakeNoise);
     t.message("SetHealth", &I::SetHealth);
     t.message("QuickReloadActive", &I::QuickReloadActive);
+    t.message("EndReload", &I::EndReload);
+    t.message("LoadGrenades", &I::LoadGrenades);
+    t.message("StopUse", &I::StopUse);
+    t.message("PickupKey", &I::PickupKey);
+    t.message("PickupWeapon", &I::PickupWeapon);
     // Animation events.
     t.message("FootStep", &I::FootStep);
     t.message("RollSound", &I::RollSound);
     t.message("SpawnTeleportFX", &I::SpawnTeleportFX);
+    t.message("ThrowG", &I::ThrowG);
+    t.message("EndThrow", &I::EndThrow);
+    t.message("MeleeEvent", &I::MeleeEvent);
+    t.message("EndMelee", &I::EndMelee);
+    t.message("EndPickup", &I::EndPickup);
 }
 
 namespace {
@@ -633,22 +643,6 @@ void KvTopDownCharInventory::SpawnTeleportFX() {
 
 void KvTopDownCharInventory::UnparentTransforms(rs::Entity* target) {
     if (target) target->transform().setParent(nullptr, true);
-}
-
-// ---- weapons and items ---------------------------------------------------------------------
-// The weapon slots, grenades, keys, compass and use targets are the weapons-and-items half of
-// this component; the set-up and the death only reach the operations below.
-
-void KvTopDownCharInventory::InstantiateWeapons() {
-    // Created with the weapons and items: until then a character starts with empty slots.
-}
-
-void KvTopDownCharInventory::QuickReloadActive(bool active) {
-    if (rs::Entity* panel = quickReloadPanel.get()) panel->setActive(active);
-}
-
-void KvTopDownCharInventory::EnableArmIK(bool active) {
-    if (KvCharacterIK* ik = CharacterIKController.get(); ik && useArmIK) ik->ikActive = active;
 }
 
 }  // namespace game
