@@ -127,8 +127,8 @@ TEST(Helicopter, HoldsEachFloorOfTheTallestTowerUntilItsSoldiersAreDownAndSeesEv
     EXPECT_FLOAT_EQ(h->currentFloorHeight(), floors[0]);
     // One pass through the descent window from just before it, at the scene's turning speed.
     auto pass = [&] {
-        heli.setEulerAngles({0, 15, 0});
-        te.seconds(2.0, dt);
+        heli.setEulerAngles({0, 18, 0});  // the window at 0.17 s, the drop over by 1.3 s
+        te.seconds(1.4, dt);
     };
     pass();  // still asleep: the floors wake at 2 s, and a sleeping floor holds the helicopter too
     EXPECT_FLOAT_EQ(h->currentFloorHeight(), floors[0]);
@@ -148,7 +148,7 @@ TEST(Helicopter, HoldsEachFloorOfTheTallestTowerUntilItsSoldiersAreDownAndSeesEv
         std::set<const game::KvEnemyAI*> seen;
         h->speed = 0;
         for (float heading = 0; heading < 360; heading += 12) {
-            if (heading >= 15 && heading <= 35) continue;
+            if (heading >= 18 && heading <= 35) continue;
             heli.setEulerAngles({0, heading, 0});
             te.frames(1, dt);
             rs::PhysicsWorld::of(e)->syncTransforms();
