@@ -45,10 +45,10 @@ RS_COMPONENT(KvDestroyableActor, "KvDestroyableActor") {
     t.field("HealthBarColor", &KvDestroyableActor::HealthBarColor);
     t.field("HealthBarParent", &KvDestroyableActor::HealthBarParent);
     t.field("AreaRing", &KvDestroyableActor::AreaRing);
-    t.message("ApplyDamage", &KvDestroyableActor::ApplyDamage);
-    t.message("ApplyTempMod", &KvDestroyableActor::ApplyTempMod);
-    t.message("ApplyDamagePassive", &KvDestroyableActor::ApplyDamagePassive);
-    t.message("ActivateHealthBar", &KvDestroyableActor::ActivateHealthBar);
+    t.message(msg::ApplyDamage, &KvDestroyableActor::ApplyDamage);
+    t.message(msg::ApplyTempMod, &KvDestroyableActor::ApplyTempMod);
+    t.message(msg::ApplyDamagePassive, &KvDestroyableActor::ApplyDamagePassive);
+    t.message(msg::ActivateHealthBar, &KvDestroyableActor::ActivateHealthBar);
 }
 
 namespace {

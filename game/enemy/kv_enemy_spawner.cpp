@@ -39,7 +39,7 @@ RS_COMPONENT(KvEnemySpawner, "KvEnemySpawner") {
     t.field("survivalDead", &KvEnemySpawner::survivalDead);
     t.field("AreaMesh", &KvEnemySpawner::AreaMesh);
     t.field("IconMesh", &KvEnemySpawner::IconMesh);
-    t.message("EnemyDead", &KvEnemySpawner::EnemyDead);
+    t.message(msg::EnemyDead, &KvEnemySpawner::EnemyDead);
 }
 
 rs::Entity& KvEnemySpawner::parent() {

@@ -1,5 +1,6 @@
 #include "game/enemy/kv_survival_arena.h"
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "game/enemy/kv_enemy_spawner.h"
 #include "game/enemy/kv_survival_waves_setup.h"
@@ -14,8 +15,8 @@ RS_COMPONENT(KvSurvivalArena, "KvSurvivalArena") {
     t.field("HUDSurvivalTimer", &KvSurvivalArena::HUDSurvivalTimer);
     t.field("HUDSurvivalActualWave", &KvSurvivalArena::HUDSurvivalActualWave);
     t.field("players", &KvSurvivalArena::players);
-    t.message("EnemyDead", &KvSurvivalArena::EnemyDead);
-    t.message("PlayerDied", &KvSurvivalArena::PlayerDied);
+    t.message(msg::EnemyDead, &KvSurvivalArena::EnemyDead);
+    t.message(msg::PlayerDied, &KvSurvivalArena::PlayerDied);
 }
 
 void KvSurvivalArena::start() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "game/common/teams.h"
 #include "game/kitweapons/kv_shots.h"
@@ -54,7 +55,7 @@ RS_COMPONENT(KvTurret, "KvTurret") {
     t.field("enemyDead", &KvTurret::enemyDead);
     t.field("DebugOn", &KvTurret::DebugOn);
     t.field("AreaMesh", &KvTurret::AreaMesh);
-    t.message("ChangeState", &KvTurret::ChangeState);
+    t.message(msg::ChangeState, &KvTurret::ChangeState);
 }
 
 namespace {

@@ -78,12 +78,12 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
     t.field("targetHeightCorrection", &G::targetHeightCorrection);
     // The spawners, the waves, the objectives and the shared camera register their fields with
     // their classes (kv_game_setup_survival.cpp and the couch modes).
-    t.message("PlayerDied", &G::PlayerDied);
-    t.message("NewFrag", &G::NewFrag);
-    t.message("EnemyDead", &G::EnemyDead);
-    t.message("PlayerReachedEndZone", &G::PlayerReachedEndZone);
-    t.message("UpdateLastPlayerPosObjective", &G::UpdateLastPlayerPosObjective);
-    t.message("GameOver", &G::GameOver);
+    t.message(msg::PlayerDied, &G::PlayerDied);
+    t.message(msg::NewFrag, &G::NewFrag);
+    t.message(msg::EnemyDead, &G::EnemyDead);
+    t.message(msg::PlayerReachedEndZone, &G::PlayerReachedEndZone);
+    t.message(msg::UpdateLastPlayerPosObjective, &G::UpdateLastPlayerPosObjective);
+    t.message(msg::GameOver, &G::GameOver);
 }
 
 namespace {

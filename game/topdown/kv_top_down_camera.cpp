@@ -1,5 +1,6 @@
 #include "game/topdown/kv_top_down_camera.h"
 
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -33,7 +34,7 @@ RS_COMPONENT(KvTopDownCamera, "KvTopDownCamera") {
     t.field("shakeExpSmoothness", &C::shakeExpSmoothness);
     t.field("actualExpShakeTimer", &C::actualExpShakeTimer);
     t.field("movShaking", &C::movShaking);
-    t.message("EnableBlood", &C::EnableBlood);
+    t.message(msg::EnableBlood, &C::EnableBlood);
 }
 
 void KvTopDownCamera::Shake(float factor, float duration) {

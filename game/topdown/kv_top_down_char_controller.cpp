@@ -77,12 +77,12 @@ RS_COMPONENT(KvTopDownCharController, "KvTopDownCharController") {
     t.field("RollVFX", &C::RollVFX);
     t.field("Inventory", &C::Inventory);
     t.field("friends", &C::friends);
-    t.message("StopMoving", &C::StopMoving);
+    t.message(msg::StopMoving, &C::StopMoving);
     // Animation events.
-    t.message("EndRoll", &C::EndRoll);
-    t.message("CanJump", &C::CanJump);
-    t.message("CantRotate", &C::CantRotate);
-    t.message("PlayFootStepAudio", &C::PlayFootStepAudio);
+    t.message(msg::EndRoll, &C::EndRoll);
+    t.message(msg::CanJump, &C::CanJump);
+    t.message(msg::CantRotate, &C::CantRotate);
+    t.message(msg::PlayFootStepAudio, &C::PlayFootStepAudio);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/common/messages.h"
+
 namespace hazards {
 
 void Recorder::SetNewSpeed(float f) {
@@ -16,11 +18,11 @@ int Recorder::count(const std::string& entry) const {
 }
 
 RS_COMPONENT(Recorder, "HazardTestRecorder") {
-    t.message("ApplyDamage", &Recorder::ApplyDamage);
-    t.message("SetNewSpeed", &Recorder::SetNewSpeed);
-    t.message("PlayerTeam", &Recorder::PlayerTeam);
-    t.message("ActorDestroyed", &Recorder::ActorDestroyed);
-    t.message("SpawnerCompleted", &Recorder::SpawnerCompleted);
+    t.message(game::msg::ApplyDamage, &Recorder::ApplyDamage);
+    t.message(game::msg::SetNewSpeed, &Recorder::SetNewSpeed);
+    t.message(game::msg::PlayerTeam, &Recorder::PlayerTeam);
+    t.message(game::msg::ActorDestroyed, &Recorder::ActorDestroyed);
+    t.message(game::msg::SpawnerCompleted, &Recorder::SpawnerCompleted);
 }
 RS_COMPONENT(CameraProbe, "HazardTestCamera") {
     t.field("height", &CameraProbe::height);
