@@ -12,9 +12,9 @@
 #include "game/enemy/kv_destroyable_actor.h"
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/enemy/kv_enemy_spawner.h"
-#include "game/enemy/kv_survival_arena.h"
 #include "game/enemy/kv_traps.h"
 #include "game/enemy/kv_turret.h"
+#include "game/topdown/kv_game_setup.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
 #include "platform/core/entity.h"
 #include "platform/rendering/rendering.h"
@@ -27,8 +27,8 @@ void SurvivalWaveOf60SoldiersWith4TurretsAnd8Traps(benchmark::State& state) {
     rs::Engine& e = *engine;
     std::string error;
     if (!e.scenes().loadNow("SurvivalArena", &error)) return state.SkipWithError(error.c_str());
-    e.frame(1.0f / 60);  // the arena bakes its floor and takes its spawners
-    auto* arena = e.findObjectOfType<game::KvSurvivalArena>();
+    e.frame(1.0f / 60);  // the arena bakes its floor, spawns its players and takes its spawners
+    auto* arena = e.findObjectOfType<game::KvGameSetup>();
     if (!arena) return state.SkipWithError("no arena");
     // The wave is made at once, half on each spawner; the waves' own timing stays out of it.
     arena->setEnabled(false);

@@ -7,8 +7,9 @@ namespace game {
 class KvCameraHeight {
 public:
     virtual ~KvCameraHeight() = default;
-    virtual float TargetHeight() const = 0;
-    virtual void SetTargetHeight(float height) = 0;
+    // Named apart from the cameras' own TargetHeight field, which they read and write.
+    virtual float CameraTargetHeight() const = 0;
+    virtual void SetCameraTargetHeight(float height) = 0;
 };
 
 }  // namespace game

@@ -35,13 +35,13 @@ void KvEnvironmentZone::onTriggerEnter(rs::Collider& other) {
     if (!e.compareTag(tags::Player)) return;
     if (!occupants_.Enter(inside_, e)) return;
     KvCameraHeight* cam = CameraOf(e);
-    heightBefore_.push_back(cam ? cam->TargetHeight() : CameraHeight);
-    if (cam) cam->SetTargetHeight(CameraHeight);
+    heightBefore_.push_back(cam ? cam->CameraTargetHeight() : CameraHeight);
+    if (cam) cam->SetCameraTargetHeight(CameraHeight);
 }
 
 void KvEnvironmentZone::restore(rs::Entity& character, size_t index) {
     if (index < heightBefore_.size()) {
-        if (KvCameraHeight* cam = CameraOf(character)) cam->SetTargetHeight(heightBefore_[index]);
+        if (KvCameraHeight* cam = CameraOf(character)) cam->SetCameraTargetHeight(heightBefore_[index]);
         heightBefore_.erase(heightBefore_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }

@@ -1,26 +1,19 @@
 #include "game/enemy/kv_survival_waves.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "game/common/random_ranges.h"
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/enemy/kv_enemy_spawner.h"
 #include "game/enemy/kv_survival_wave.h"
 #include "game/enemy/kv_survival_waves_setup.h"
 #include "game/kitweapons/kv_fighters.h"
+#include "game/topdown/kv_utils.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
 namespace game {
 
 std::string KvSurvivalWaves::TimerText(float seconds) {
-    const double s = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-    const long long minutes = static_cast<long long>(std::floor(s / 60));
-    const int rest = static_cast<int>(std::floor(std::fmod(s, 60.0)));
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02d", minutes, rest);
-    return text;
+    return KvUtils::floatToTimerString(seconds);
 }
 
 bool KvSurvivalWaves::AllDead(const std::vector<rs::Ref<rs::Entity>>& players) {

@@ -7,6 +7,8 @@
 #include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "game/enemy/kv_enemy_ai.h"
+#include "game/enemy/kv_enemy_spawner.h"
+#include "game/enemy/kv_survival_waves_setup.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "game/kitweapons/kv_weapon_list.h"
 #include "game/topdown/kv_level_settings.h"
@@ -15,6 +17,7 @@
 #include "game/topdown/kv_top_down_camera.h"
 #include "game/topdown/kv_top_down_char_controller.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
+#include "game/topdown/kv_top_down_mutiplayer_cam.h"
 #include "game/topdown/kv_utils.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -57,6 +60,8 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
     t.field("teamfragCounter", &G::teamfragCounter);
     t.field("teamFrags", &G::teamFrags);
     t.field("survivalStage", &G::survivalStage);
+    t.field("survivalSetup", &G::survivalSetup);
+    t.field("enemySpawners", &G::enemySpawners);
     t.field("actualWave", &G::actualWave);
     t.field("actualWaveHUD", &G::actualWaveHUD);
     t.field("waveEnemiesSpawned", &G::waveEnemiesSpawned);
@@ -76,8 +81,9 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
     t.field("targetHeightVariation", &G::targetHeightVariation);
     t.field("targetHeightDistanceFactor", &G::targetHeightDistanceFactor);
     t.field("targetHeightCorrection", &G::targetHeightCorrection);
-    // The spawners, the waves, the objectives and the shared camera register their fields with
-    // their classes (kv_game_setup_survival.cpp and the couch modes).
+    t.field("actualCameraScript", &G::actualCameraScript);
+    t.field("debugKeys", &G::debugKeys);
+    t.field("menuScene", &G::menuScene);
     t.message(msg::PlayerDied, &G::PlayerDied);
     t.message(msg::NewFrag, &G::NewFrag);
     t.message(msg::EnemyDead, &G::EnemyDead);
@@ -94,6 +100,11 @@ constexpr const char* kStartButtons[KvGameSetup::kMaxPlayers] = {"Player1Start",
 template <class T>
 T* at(const std::vector<rs::Ref<T>>& v, int i) {
     return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)].get() : nullptr;
+}
+// The same, for a member function with a local named `at`.
+template <class T>
+T* at_(const std::vector<rs::Ref<T>>& v, int i) {
+    return at(v, i);
 }
 
 }  // namespace
@@ -113,11 +124,12 @@ void KvGameSetup::start() {
     rs::Engine& e = engine();
     // 1.
     const KvPlayerSettings* chosen = playersSettings.get();
-    if (playerSettings && chosen && !chosen->selectedCharacters.empty()) {
+    // The selection's own asset is the one read (a scene may name a second one for colours).
+    if (chosen && selectionMade()) {
         playersPrefabs = chosen->selectedCharacters;
         actualPlayerCount = chosen->finalPlayerCount;
     }
-    if (mode == TeamDeathMatch) actualPlayerCount = kMaxPlayers;
+    if (mode == TeamDeathMatch && !selectionMade()) actualPlayerCount = kMaxPlayers;
     // 2.
     actualPlayerPrefabs.assign(kMaxPlayers, nullptr);
     playersControllers.assign(kMaxPlayers, nullptr);
@@ -146,13 +158,18 @@ void KvGameSetup::start() {
 void KvGameSetup::StartGame() {
     rs::Engine& e = engine();
     const KvPlayerSettings* ps = playerSettings.get();
-    // 1.
+    assignSlots();
+    // 1. Death positions start at each joined player's own spawn point (the slot's, bounded by
+    // the spawn points there are).
     useLives = ps && ps->useLives;
     playersDeathPos.assign(kMaxPlayers, rs::Vec3(0));
     livesPerPlayer.assign(kMaxPlayers, 0);
     for (int i = 0; i < kMaxPlayers; ++i) {
-        if (rs::Entity* spawn = at(playersSpawnPos, i))
-            playersDeathPos[static_cast<size_t>(i)] = spawn->transform().position();
+        const int slot = slotOf(i);
+        if (slot >= 0 && !playersSpawnPos.empty())
+            if (rs::Entity* spawn =
+                    at(playersSpawnPos, std::min(slot, static_cast<int>(playersSpawnPos.size()) - 1)))
+                playersDeathPos[static_cast<size_t>(i)] = spawn->transform().position();
         const int lives = ps ? ps->livesPerPlayer : 0;
         livesPerPlayer[static_cast<size_t>(i)] = lives < 0 ? 99999 : lives;
     }
@@ -160,19 +177,12 @@ void KvGameSetup::StartGame() {
     playersFrags.assign(kMaxPlayers, 0);
     teamFrags.assign(2, 0);
     stage = inGame;
-    // 3. Without a selection every player's entry counts as joined for a single player.
-    const KvPlayerSettings* chosen = playersSettings.get();
-    const int count = std::max(0, actualPlayerCount);
-    if (playersPrefabs.size() >= static_cast<size_t>(count) &&
-        playersSpawnPos.size() >= static_cast<size_t>(count))
-        for (int i = 0; i < kMaxPlayers; ++i) {
-            const bool joined = chosen && static_cast<size_t>(i) < chosen->playersInGame.size()
-                                    ? static_cast<bool>(chosen->playersInGame[static_cast<size_t>(i)])
-                                    : (i < count);
-            if (joined) SpawnPlayer(i, false);
-        }
-    // 4.
-    if (mode == Coop || mode == DeathMatch || mode == TeamDeathMatch || mode == Survival) {
+    // 3.
+    if (!playersSpawnPos.empty())
+        for (int i = 0; i < kMaxPlayers; ++i)
+            if (slotOf(i) >= 0) SpawnPlayer(i, false);
+    // 4. Tower defence shares one camera too.
+    if (mode != SinglePlayer) {
         if (rs::Entity* text = playerWinsText.get()) text->setActive(false);
         CreateCamera();
     }
@@ -185,9 +195,10 @@ void KvGameSetup::StartGame() {
     }
     // 6.
     if (rs::Entity* first = playerEntity(0)) e.log().info("player 1: {}", first->path());
-    // 7.
+    // 7. The record of a lost try is read once, then cleared.
     KvPlayerInfo* info = KvPlayerInfo::player1.get();
     if (info && info->loadPrevSettings) {
+        info->loadPrevSettings = false;
         if (rs::Entity* first = playerEntity(0)) first->transform().setPosition(info->lastPlayerPosition);
         if (useLives) livesPerPlayer[0] = info->lives;
         if (rs::Entity* over = actualGameOverUI.get()) {
@@ -202,10 +213,14 @@ void KvGameSetup::StartGame() {
 void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
     rs::Engine& e = engine();
     if (i < 0 || i >= kMaxPlayers || playersSpawnPos.empty()) return;
+    const int slot = slotOf(i);
+    if (slot < 0) return;
+    // Without a character of its own a player takes the first template.
     rs::Entity* proto = at(playersPrefabs, i);
+    if (!proto) proto = at(playersPrefabs, 0);
     if (!proto) return;
-    // 1.
-    int c = std::min(i, static_cast<int>(playersSpawnPos.size()) - 1);
+    // 1. The players in the match fill the spawn points from the first, whoever joined.
+    int c = std::min(slot, static_cast<int>(playersSpawnPos.size()) - 1);
     if (randomPos) {
         const int n = static_cast<int>(playersSpawnPos.size());
         c = e.random().range(0, n);
@@ -219,7 +234,8 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
     // 2.
     rs::Vec3 pos = spawn->transform().position();
     if (useLives) {
-        const rs::Entity* own = at(playersSpawnPos, i);
+        const rs::Entity* own =
+            at(playersSpawnPos, std::min(slot, static_cast<int>(playersSpawnPos.size()) - 1));
         const rs::Vec3 death = playersDeathPos[static_cast<size_t>(i)];
         if (own && death != own->transform().position()) {
             e.log().info("respawn at the death position ({}, {}, {}) instead of ({}, {}, {})", death.x,
@@ -235,10 +251,10 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
     playersControllers[static_cast<size_t>(i)] = ctrl;
     playersInventorys[static_cast<size_t>(i)] = inv;
     if (ctrl) ctrl->playerNmb = i + 1;
-    if (inv) inv->SetSplitScreen(useSplitScreen, actualPlayerCount);
+    if (inv) inv->SetSplitScreen(useSplitScreen, joinedCount, slot);
     // 4.
     if (mode == TeamDeathMatch || mode == DeathMatch) {
-        if (inv) inv->team = mode == TeamDeathMatch ? (i < 2 ? 1 : 2) : i;
+        if (inv) inv->team = TeamOf(mode, slot, joinedCount);
         if (ctrl) ctrl->JoystickEnabled = true;
     }
     // 5. The recolouring comes with the couch modes.
@@ -255,23 +271,12 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
     cam->entity().setActive(true);
     rs::Camera* view = cam->rigCamera();
     if (!view) return;
-    static const float kViews[3][4][4] = {
-        {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {}, {}},
-        {{0.25f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}, {}},
-        {{0, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}},
-    };
-    if (actualPlayerCount >= 2 && actualPlayerCount <= 4 && i < actualPlayerCount) {
-        const float* r = kViews[actualPlayerCount - 2][i];
-        SetCamSplitScreen(*view, r[0], r[1], r[2], r[3]);
-    }
+    rs::Vec4 r;
+    if (SplitViewport(joinedCount, slot, r)) SetCamSplitScreen(*view, r.x, r.y, r.z, r.w);
 }
 
 void KvGameSetup::SetCamSplitScreen(rs::Camera& camera, float x, float y, float width, float height) {
     camera.rect = {x, y, width, height};
-}
-
-void KvGameSetup::PlayerSpawned() {
-    SetPlayersForCamera();
 }
 
 void KvGameSetup::DestroyPlayer(int index) {
@@ -284,30 +289,68 @@ void KvGameSetup::update() {
     rs::Engine& e = engine();
     rs::Input& in = e.input();
     // 1. Testers' keys.
-    if (in.getKeyDown(rs::Key::F5)) NewMultiplayerMatch(1);
-    if (in.getKeyDown(rs::Key::F6)) NewMultiplayerMatch(2);
-    if (in.getKeyDown(rs::Key::F7)) NewMultiplayerMatch(3);
-    if (in.getKeyDown(rs::Key::F8)) NewMultiplayerMatch(4);
-    if (in.getKeyDown(rs::Key::F4)) {
-        useSplitScreen = !useSplitScreen;
-        NewMultiplayerMatch(actualPlayerCount);
+    if (debugKeys) {
+        const rs::Key keys[] = {rs::Key::F5, rs::Key::F6, rs::Key::F7, rs::Key::F8};
+        for (int n = 1; n <= 4; ++n)
+            if (in.getKeyDown(keys[n - 1])) {
+                forceOwnPlayerCount_ = true;
+                NewMultiplayerMatch(n);
+            }
+        if (in.getKeyDown(rs::Key::F4)) {
+            useSplitScreen = !useSplitScreen;
+            NewMultiplayerMatch(actualPlayerCount);
+        }
     }
     // 2.
+    // Co-op: a fallen player comes back beside a living team mate on its own Start (a life
+    // each, with lives); only a team wipe ends the try.
+    const bool teamAlive = anyPlayerAlive();
+    if (mode == Coop && stage == inGame && teamAlive)
+        for (int k = 0; k < kMaxPlayers; ++k)
+            if (slotOf(k) >= 0 && !playerAlive(k) && in.getButtonDown(kStartButtons[k])) RespawnBesideTeam(k);
     if ((mode == SinglePlayer || mode == Coop) && actualPlayerCount >= 1 &&
         in.getButtonDown(kStartButtons[0])) {
         if (stage == levelComplete) {
             LevelDone();
         } else if (stage == EndedMatch) {
             NewMultiplayerMatch(1);
-        } else if (playerEntity(0) && !playerAlive(0)) {
+        } else if (!teamAlive && slotOf(0) >= 0) {
+            // The game-over screen's continue (with a life left) or restart.
             DestroyPlayer(0);
-            if (useLives && livesPerPlayer[0] > 0)
+            if (useLives && livesPerPlayer[0] > 0) {
                 RestartLvlFromLastObjective(0);
-            else
-                e.log().info("Player can´t respawn, you must restart the game using F5");
+            } else {
+                if (KvPlayerInfo* info = KvPlayerInfo::player1.get()) info->loadPrevSettings = false;
+                e.log().info("no lives left: the level starts again");
+                RestartLvlFromLastObjective(0);
+            }
         }
     }
-    // 3. The couch modes' respawns come with those modes.
+    // The end screens' way back to the menu.
+    if (stage != inGame || (mode != DeathMatch && mode != TeamDeathMatch && !teamAlive))
+        if (in.getKeyDown(rs::Key::Escape) && !menuScene.empty()) e.scenes().load(menuScene);
+    // Survival: once the waves are over, Start plays the arena again.
+    if (mode == Survival && stage == EndedMatch)
+        for (int k = 0; k < kMaxPlayers; ++k)
+            if (slotOf(k) >= 0 && in.getButtonDown(kStartButtons[k])) {
+                RestartLvlFromLastObjective(0);
+                break;
+            }
+    // 3. A fallen fighter comes back at a random spawn point on its own Start.
+    if (mode == DeathMatch || mode == TeamDeathMatch)
+        for (int k = 0; k < kMaxPlayers; ++k) {
+            if (slotOf(k) < 0 || !in.getButtonDown(kStartButtons[k])) continue;
+            if (stage == EndedMatch) {
+                NewMultiplayerMatch(actualPlayerCount);
+                break;
+            }
+            // A body blown apart is gone already.
+            if (!playerAlive(k)) {
+                DestroyPlayer(k);
+                SpawnPlayer(k, true);
+                PlayerSpawned();
+            }
+        }
     // 4.
     spawnPointFull.resize(playersSpawnPos.size(), false);
     // 5.
@@ -326,24 +369,37 @@ void KvGameSetup::NewMultiplayerMatch(int playerCount) {
 // ---- deaths, game over and the end of a level -----------------------------------------------
 
 void KvGameSetup::PlayerDied(int playerNmb) {
-    if (mode == Coop || mode == DeathMatch || mode == TeamDeathMatch || mode == Survival)
-        SetPlayersForCamera();
+    if (mode != SinglePlayer) handPlayersToCamera();
     const int i = playerNmb - 1;
     if (i < 0 || i >= kMaxPlayers) return;
     if (KvTopDownCharInventory* inv = at(playersInventorys, i))
         playersDeathPos[static_cast<size_t>(i)] = inv->transform().position();
-    const KvPlayerSettings* ps = playerSettings.get();
-    if ((mode == SinglePlayer || mode == Coop) && useLives && livesPerPlayer[static_cast<size_t>(i)] > 0 &&
-        ps && ps->livesPerPlayer >= 0)
-        GameOver();
+    // Every death that leaves nobody standing ends the try with the game-over screen, lives or
+    // not (a co-op team plays on while one of them stands).
+    if ((mode == SinglePlayer || mode == Coop) && !anyPlayerAlive()) GameOver();
+    if (mode == Survival && KvSurvivalWaves::AllDead(survivalPlayers())) {
+        waves.EndMatch();
+        copySurvivalState();
+        stage = EndedMatch;
+        ShowEndScreen("WAVE " + std::to_string(waves.WaveNumber()) + " REACHED",
+                      "Time " + waves.ClockText() + "   Enter or Start: play again   Esc: menu");
+    }
+}
+
+std::vector<rs::Ref<rs::Entity>> KvGameSetup::survivalPlayers() const {
+    std::vector<rs::Ref<rs::Entity>> out;
+    for (const rs::Ref<KvTopDownCharInventory>& inv : playersInventorys)
+        if (KvTopDownCharInventory* p = inv.get()) out.emplace_back(&p->entity());
+    return out;
 }
 
 void KvGameSetup::GameOver() {
     rs::Engine& e = engine();
-    if (rs::Entity* over = actualGameOverUI.get())
-        over->setActive(true);
-    else if (rs::Entity* proto = GameOverUI.get())
-        actualGameOverUI = &e.instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
+    const bool canContinue = useLives && !livesPerPlayer.empty() && livesPerPlayer[0] > 1;
+    ShowEndScreen("YOU DIED", canContinue
+                                  ? "Enter or Start: continue (" + std::to_string(livesPerPlayer[0] - 1) +
+                                        " lives left)   Esc: menu"
+                                  : "Enter or Start: restart the level   Esc: menu");
     e.log().info("You Lose");
     CallEnemiesToStop();
     for (const rs::Ref<KvTopDownCharController>& ref : playersControllers) {
@@ -355,6 +411,53 @@ void KvGameSetup::GameOver() {
         }
         c->StopMoving("GameOver");
     }
+}
+
+void KvGameSetup::ShowEndScreen(const std::string& title, const std::string& hint) {
+    rs::Engine& e = engine();
+    if (rs::Entity* over = actualGameOverUI.get())
+        over->setActive(true);
+    else if (rs::Entity* proto = GameOverUI.get())
+        actualGameOverUI = &e.instantiate(*proto, rs::Vec3(0), rs::math::kIdentity);
+    rs::Entity* over = actualGameOverUI.get();
+    if (!over) return;
+    if (rs::Transform* t = over->transform().find("Canvas/Title"))
+        if (auto* text = t->entity().getComponent<rs::Text>()) text->text = title;
+    if (rs::Transform* t = over->transform().find("Canvas/Hint"))
+        if (auto* text = t->entity().getComponent<rs::Text>()) text->text = hint;
+}
+
+bool KvGameSetup::anyPlayerAlive() const {
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (slotOf(i) >= 0 && playerAlive(i)) return true;
+    return false;
+}
+
+void KvGameSetup::RespawnBesideTeam(int k) {
+    if (useLives) {
+        if (livesPerPlayer[static_cast<size_t>(k)] <= 0) return;
+        livesPerPlayer[static_cast<size_t>(k)] -= 1;
+    }
+    rs::Vec3 at(0);
+    bool found = false;
+    for (int i = 0; i < kMaxPlayers && !found; ++i)
+        if (i != k && slotOf(i) >= 0 && playerAlive(i))
+            if (KvTopDownCharInventory* inv = at_(playersInventorys, i)) {
+                at = inv->transform().position() + rs::Vec3(1.2f, 0, 0);
+                found = true;
+            }
+    if (!found) return;
+    DestroyPlayer(k);
+    const bool lives = useLives;
+    useLives = false;  // placed by hand below, not at the death position
+    SpawnPlayer(k, false);
+    useLives = lives;
+    if (rs::Entity* p = playerEntity(k))
+        if (KvTopDownCharInventory* inv = at_(playersInventorys, k)) {
+            const rs::Vec3 offset = inv->transform().position() - p->transform().position();
+            p->transform().setPosition(at - offset);
+        }
+    PlayerSpawned();
 }
 
 void KvGameSetup::CallEnemiesToStop() {
@@ -429,33 +532,5 @@ void KvGameSetup::UpdateLastPlayerPosObjective(int playerIndex) {
     if (KvTopDownCharController* c = at(playersControllers, playerIndex); c && info)
         info->lastPlayerPosition = c->transform().position();
 }
-
-// ---- cameras and frags of the couch modes ----------------------------------------------------
-
-void KvGameSetup::SetPlayersForCamera() {
-    playersForCamera.clear();
-    for (int i = 0; i < kMaxPlayers; ++i)
-        if (playerAlive(i))
-            if (KvTopDownCharInventory* inv = at(playersInventorys, i))
-                playersForCamera.emplace_back(&inv->entity());
-}
-
-rs::Vec3 KvGameSetup::GetCameraCenter() const {
-    rs::Vec3 sum(0);
-    for (int i = 0; i < kMaxPlayers; ++i)
-        if (const rs::Entity* p = playerEntity(i)) sum += p->transform().position();
-    return actualPlayerCount > 0 ? sum / static_cast<float>(actualPlayerCount) : sum;
-}
-
-// The shared camera, the frag counts and the winner banners come with the couch modes; a single
-// player has none of them.
-void KvGameSetup::CreateCamera() {
-    SetPlayersForCamera();
-}
-void KvGameSetup::NewFrag(int) {}
-void KvGameSetup::SetPlayerWin(int) {}
-void KvGameSetup::SetTeamWin(int) {}
-void KvGameSetup::UpdateFragHUD() {}
-void KvGameSetup::OrganizeFragHUD() {}
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemy/kv_survival_waves.h"
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
 #include "platform/core/math.h"
@@ -99,6 +100,8 @@ public:
     float targetHeightDistanceFactor = 1;
     float targetHeightCorrection = -3;
     rs::Ref<KvTopDownMutiplayerCam> actualCameraScript;
+    // The survival flow; the survival fields above mirror it after every step.
+    KvSurvivalWaves waves;
 
     void start() override;
     void update() override;
@@ -141,6 +144,47 @@ public:
     void SetSurvivalWave();
     void InterWaveSetup();
     void SetSurvivalStage(SurvivalStage next);
+    void copySurvivalState();
+    // Shows the game-over screen with its two lines.
+    void ShowEndScreen(const std::string& title, const std::string& hint);
+    bool anyPlayerAlive() const;
+    // Co-op: player `k` (0-based) comes back beside the first living team mate.
+    void RespawnBesideTeam(int k);
+    void assignSlots();
+    void handPlayersToCamera();
+    void showWinner(const std::string& text, int colorIndex, bool team);
+    // The test keys' new matches play the scene's own count, whatever was selected.
+    bool forceOwnPlayerCount_ = false;
+    // The characters of the players in the survival match, for the every-player-dead check.
+    std::vector<rs::Ref<rs::Entity>> survivalPlayers() const;
+
+    // Test keys (F4 to F8: new matches, split screen) answer only with this on.
+    bool debugKeys = false;
+    // Where Escape on an end screen goes.
+    std::string menuScene = "TD_Menu";
+    // Per player (0-based): its place on screen among the players in the match, -1 when out.
+    std::vector<int> slotOfPlayer;
+    int joinedCount = 0;
+
+    // Player characters' teams start here, apart from soldiers, turrets and props (0 to 3).
+    static constexpr int kPlayerTeamBase = 100;
+    struct FragResult {
+        enum Kind { None, PlayerScores, PlayerLoses, TeamScores, TeamLoses } kind = None;
+        int index = -1;  // the player (0 to 3) or team (0 red, 1 blue)
+    };
+    // What a "NewFrag" with `team` does in mode `m`.
+    static FragResult FragOf(GameMode m, int team);
+    // The team of the player in screen slot `slot` of `players`; 0 outside the fighting modes.
+    static int TeamOf(GameMode m, int slot, int players);
+    // The split-screen viewport of slot `slot` of `players` (x, y, width, height); false when
+    // the count has no layout for that slot.
+    static bool SplitViewport(int players, int slot, rs::Vec4& out);
+    // The players (0-based) in a match, in order: those set in `inGame` or, when it is empty,
+    // the first `count`; at most `cap`. (`flags` as playersInGame.)
+    static std::vector<int> JoinedPlayers(const std::vector<bool>& flags, int count, int cap);
+    static int MaxPlayersOf(GameMode m);
+    int slotOf(int index) const;
+    bool selectionMade() const;
 
     // True when player `index` (0-based) has a live, not dead character.
     bool playerAlive(int index) const;

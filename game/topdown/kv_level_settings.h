@@ -18,6 +18,10 @@ public:
     std::vector<std::string> availableMultiplayerLevels;
     std::vector<std::string> availableSurvivalLevels;
     std::vector<std::string> availableTowerDefenseLevels;
+    std::vector<std::string> availableTeamDeathMatchLevels;
+
+    // The list of a player-settings mode (KvPlayerSettings::GameMode), or null for another value.
+    const std::vector<std::string>* LevelsOfMode(int playerSettingsMode) const;
 };
 
 }  // namespace game

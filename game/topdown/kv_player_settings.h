@@ -15,7 +15,15 @@ namespace game {
 class KvPlayerSettings : public rs::DataAsset {
 public:
     // Numbered differently from the game setup's own modes.
-    enum GameMode : int { SinglePlayer = 0, Cooperative = 1, DeathMatch = 2, Survival = 3, TowerDefense = 4 };
+    // TeamDeathMatch comes last so the other numbers stay as the menus have always written them.
+    enum GameMode : int {
+        SinglePlayer = 0,
+        Cooperative = 1,
+        DeathMatch = 2,
+        Survival = 3,
+        TowerDefense = 4,
+        TeamDeathMatch = 5
+    };
 
     std::vector<std::string> playerName{"Player 1", "Player 2", "Player 3", "Player 4"};
     std::vector<std::string> playerCtrlMap = defaultCtrlMap();

@@ -3,10 +3,12 @@
 // (the one that holds the camera) at a height that eases towards a target height, and shakes on
 // request: a light shake for gunfire, a stronger one for blasts. Key B hides or shows the "Blood"
 // layer on the rig's camera. Every top-down character carries one as its own camera; weapons,
-// bullets and props find it by the rig entity's name, "PlayerCamera".
+// bullets and props find it by the rig entity's name, "PlayerCamera"; camera-height zones reach it
+// through the character's controller.
 //
 // The shake is an offset of its own laid over the followed position and taken off again before
 // the next follow step, so a rig without a target shakes in place instead of drifting away.
+#include "game/enemy/kv_camera_height.h"
 #include "game/kitweapons/kv_camera_shaker.h"
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
@@ -18,7 +20,7 @@ class Camera;
 
 namespace game {
 
-class KvTopDownCamera : public rs::Component, public KvCameraShaker {
+class KvTopDownCamera : public rs::Component, public KvCameraShaker, public KvCameraHeight {
 public:
     // Transforms are held as the entities that own them.
     float FollowSpeed = 1;
@@ -43,6 +45,9 @@ public:
     // KvCameraShaker. A duration of 0 or less starts no shake.
     void Shake(float factor, float duration) override;
     void ExplosionShake(float factor, float duration) override;
+    // KvCameraHeight: the camera-height zones move the rig's TargetHeight; the height eases to it.
+    float CameraTargetHeight() const override { return TargetHeight; }
+    void SetCameraTargetHeight(float height) override { TargetHeight = height; }
 
     // Toggles the "Blood" layer on the first camera of the rig (the rig itself included).
     void EnableBlood();

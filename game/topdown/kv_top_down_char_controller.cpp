@@ -13,7 +13,6 @@
 #include "game/topdown/kv_player_settings.h"
 #include "game/topdown/kv_top_down_camera.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
-#include "game/topdown/kv_top_down_links.h"
 #include "game/topdown/kv_utils.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -594,17 +593,6 @@ void KvTopDownCharController::onAnimatorMove() {
     rs::Vec3 v = a->deltaPosition() * m_MoveSpeedMultiplier / dt;
     v.y = rb->velocity().y;
     rb->setVelocity(v);
-}
-
-void KvTopDownCharController::onTriggerEnter(rs::Collider& other) {
-    rs::Entity& zone = other.entity();
-    KvTopDownCamera* cam = CamScript.get();
-    if (!zone.compareTag(tags::EnvZone) || !cam) return;
-    for (const auto& c : zone.components())
-        if (auto* z = dynamic_cast<const KvCameraHeightZone*>(c.get()); z && !c->destroyed()) {
-            cam->TargetHeight = z->ZoneCameraHeight();
-            return;
-        }
 }
 
 // ---- animation events and the game-over stop -----------------------------------------------

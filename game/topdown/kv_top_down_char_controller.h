@@ -116,7 +116,6 @@ public:
     void start() override;
     void update() override;
     void onAnimatorMove() override;
-    void onTriggerEnter(rs::Collider& other) override;
 
     void Move(rs::Vec3 move, bool crouchInput, bool jump);
     void UpdateAnimator(rs::Vec3 move);

@@ -130,6 +130,7 @@ RS_COMPONENT(KvTopDownCharInventory, "KvTopDownCharInventory") {
     t.field("multiplayerHUDOffset", &I::multiplayerHUDOffset);
     t.field("splitScreen", &I::splitScreen);
     t.field("totalPlayers", &I::totalPlayers);
+    t.field("screenSlot", &I::screenSlot);
     t.field("splitOff", &I::splitOff);
     t.field("splitMargins", &I::splitMargins);
     t.field("splitScaleFactor", &I::splitScaleFactor);
@@ -317,9 +318,10 @@ void KvTopDownCharInventory::ApplyOneShotHealth() {
         if (rs::Transform* parent = bar->transform().parent()) parent->entity().setActive(false);
 }
 
-void KvTopDownCharInventory::SetSplitScreen(bool active, int players) {
+void KvTopDownCharInventory::SetSplitScreen(bool active, int players, int slot) {
     splitScreen = active;
     totalPlayers = players;
+    screenSlot = slot;
 }
 
 // ---- HUD -----------------------------------------------------------------------------------
@@ -329,29 +331,47 @@ void KvTopDownCharInventory::setOverlayAlpha(float alpha) {
         if (auto* image = overlay->getComponent<rs::Image>()) image->color = {1, 1, 1, alpha};
 }
 
+namespace {
+// HUD panels are UI rects: the layout places them by their anchored position and ignores the
+// transform's own position, so a rect is moved there (other transforms move as they are).
+rs::Vec3 hudPosition(rs::Transform& t) {
+    if (auto* rect = t.entity().getComponent<rs::RectTransform>())
+        return {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
+    return t.localPosition();
+}
+void setHudPosition(rs::Transform& t, rs::Vec3 p) {
+    if (auto* rect = t.entity().getComponent<rs::RectTransform>())
+        rect->anchoredPosition = {p.x, p.y};
+    else
+        t.setLocalPosition(p);
+}
+}  // namespace
+
 void KvTopDownCharInventory::InitializeHUD() {
     setOverlayAlpha(0);
     const int n = playerNumber();
     if (n < 1) return;
+    // The panel's place follows the screen slot, its colour the player.
+    const int place = screenSlot >= 0 ? screenSlot + 1 : n;
     KvCharControllerLink* link = controller();
     rs::Entity* bar = HUDWeaponBulletsBar.get();
     rs::Transform* panel = bar ? bar->transform().parent() : nullptr;
     if (panel && !splitScreen) {
-        const rs::Vec3 p = panel->localPosition();
-        panel->setLocalPosition({p.x + multiplayerHUDOffset * static_cast<float>(n - 1), p.y, 0});
+        const rs::Vec3 p = hudPosition(*panel);
+        setHudPosition(*panel, {p.x + multiplayerHUDOffset * static_cast<float>(place - 1), p.y, 0});
     } else if (panel) {
         panel->setLocalScale(panel->localScale() * splitScaleFactor);
-        const rs::Vec3 p = panel->localPosition();
+        const rs::Vec3 p = hudPosition(*panel);
         const float X = p.x - splitMargins.x, Y = p.y - splitMargins.y, W = splitOff.x, H = splitOff.y;
         rs::Transform* overlay = HUDDamageFullScreen ? &HUDDamageFullScreen->transform() : nullptr;
         const rs::Vec3 S = overlay ? overlay->localScale() * 1.01f : rs::Vec3(1);
-        const rs::Vec3 P = overlay ? overlay->localPosition() : rs::Vec3(0);
+        const rs::Vec3 P = overlay ? hudPosition(*overlay) : rs::Vec3(0);
         struct Place {
             rs::Vec2 panel, scale, offset;
         };
         // Per player count and number: the weapon panel's place, the overlay's scale (as shares
         // of S) and the overlay's offset (in W and H).
-        auto place = [&](int players, int player, Place& out) {
+        auto layout = [&](int players, int player, Place& out) {
             if (players == 2) {
                 const float side = player == 1 ? -0.5f : 0.5f;
                 out = {{player == 1 ? X : X + W, Y}, {0.5f, 1}, {side * W, 0}};
@@ -373,14 +393,14 @@ void KvTopDownCharInventory::InitializeHUD() {
             return false;
         };
         Place at;
-        if (place(totalPlayers, n, at)) {
-            panel->setLocalPosition({at.panel.x, at.panel.y, 0});
+        if (layout(totalPlayers, place, at)) {
+            setHudPosition(*panel, {at.panel.x, at.panel.y, 0});
             if (overlay) {
                 overlay->setLocalScale({S.x * at.scale.x, S.y * at.scale.y, S.z});
-                overlay->setLocalPosition(P + rs::Vec3(at.offset.x, at.offset.y, 0));
+                setHudPosition(*overlay, P + rs::Vec3(at.offset.x, at.offset.y, 0));
             }
-            // Only player 1 hears.
-            if (n >= 2 && link)
+            // Only the first on screen hears.
+            if (place >= 2 && link)
                 if (rs::Entity* cam = link->PlayerCamera())
                     if (auto* listener = cam->getComponentInChildren<rs::AudioListener>(true))
                         listener->setEnabled(false);

@@ -139,6 +139,7 @@ public:
     float multiplayerHUDOffset = 0;
     bool splitScreen = false;
     int totalPlayers = 1;
+    int screenSlot = -1;
     rs::Vec2 splitOff{200, 112};
     rs::Vec2 splitMargins{10, 0};
     float splitScaleFactor = 0.9f;
@@ -170,7 +171,9 @@ public:
     // ---- set-up, HUD, animation events ----
     void InitializeHUD();
     void ApplyOneShotHealth();
-    void SetSplitScreen(bool active, int players);
+    // `slot` is the player's place on screen among the players in the match (0-based), which
+    // differs from its number when a player in between did not join; -1 uses the number.
+    void SetSplitScreen(bool active, int players, int slot = -1);
     void CreateNoiseTrigger();
     void AIUpdatePlayerCount();
     void FootStep();

@@ -1,8 +1,7 @@
 #pragma once
-// What the top-down character needs of things it meets but that live in other subsystems: a
-// zone that sets the camera height when the character enters it, and a device the character can
-// use. Those classes implement these; the controller, the inventory and the input driver find
-// them on the entities they meet by tag ("EnvZone", "Usable") and call nothing else of them.
+// What the top-down character needs of a device it meets but that lives in another subsystem:
+// the device implements this; the inventory and the input driver find it on the entities they
+// meet by tag ("Usable") and call nothing else of it.
 #include <string>
 
 namespace rs {
@@ -10,13 +9,6 @@ class Entity;
 }
 
 namespace game {
-
-// An environment zone (tag "EnvZone"): the height the player's camera takes inside it.
-class KvCameraHeightZone {
-public:
-    virtual ~KvCameraHeightZone() = default;
-    virtual float ZoneCameraHeight() const = 0;
-};
 
 // A usable device (tag "Usable").
 class KvUsableLink {

@@ -168,4 +168,43 @@ TEST(Window, ScreensRenderOnEveryPhoneShape) {
     }
 }
 
+// The top-down couch screens in a real window: the title, the menu, the selection screen, a
+// shared-camera match and a four-way split screen. The pictures stay in screenshots/. Each of the
+// split screen's quarters shows its own player's view: no two quarters are the same picture.
+TEST(Window, TopDownCouchScreensAndTheFourWaySplitScreen) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::filesystem::create_directories(RS_SCREENSHOT_DIR);
+    auto shoot = [](const std::string& scene, int frames) {
+        const std::string png = std::string(RS_SCREENSHOT_DIR) + "/" + scene + ".png";
+        WindowRun r = runWindow(
+            "", "--scene " + scene + " --frames " + std::to_string(frames) + " --dt 0.0333", 1280, 720, png);
+        EXPECT_GT(r.shot.distinctColours(), 50u) << scene << " is drawn";
+        return r.shot;
+    };
+    for (const char* scene : {"TD_Title", "TD_Menu", "TD_Select"}) shoot(scene, 10);
+    shoot("TD_DeathMatch", 90);  // the shared camera settles over both players
+    const Shot split = shoot("TD_DeathMatchSplit", 30);
+    ASSERT_EQ(split.width, 1280);
+    const rs::Vec2 corners[4] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            size_t differing = 0, n = 0;
+            for (int y = 0; y < 360; y += 3)
+                for (int x = 0; x < 640; x += 3) {
+                    auto px = [&](const rs::Vec2& c) {
+                        const size_t X = static_cast<size_t>(c.x * 1280) + static_cast<size_t>(x);
+                        const size_t Y = static_cast<size_t>(c.y * 720) + static_cast<size_t>(y);
+                        return &split.rgba[(Y * 1280 + X) * 4];
+                    };
+                    const unsigned char* p = px(corners[a]);
+                    const unsigned char* q = px(corners[b]);
+                    differing += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) +
+                                     std::abs(int(p[2]) - int(q[2])) >
+                                 24;
+                    ++n;
+                }
+            EXPECT_GT(differing, n / 50) << "quarters " << a << " and " << b << " show different views";
+        }
+}
+
 }  // namespace

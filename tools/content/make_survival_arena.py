@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the survival arena: the scene content/scenes/SurvivalArena.json, its hazards
-(content/templates/hazards/*.json: turrets, fire trap, mine, barrel, crate, the arena's player
-stand-in and the trap effects) and its waves (content/assets/survival_arena_*.json).
+(content/templates/hazards/*.json: turrets, fire trap, mine, barrel, crate and the trap
+effects) and its waves (content/assets/survival_arena_*.json).
 
 The arena is a 40 x 40 slab walled in, with two spawners (north and south) whose soldiers walk
 routes of four points; five waves, the last two repeating; four turrets (two that shoot enemies
 only, one that shoots players only, one that shoots everything); four fire traps that burn and
 slow, four mines; a low roof that lifts the camera; two chains of barrels with crates between them.
+The match is the top-down game setup in survival mode: it spawns two top-down soldiers near the
+arena's centre under the shared camera and ends the waves once both are dead.
 
 Run from the repository root:  python3 tools/content/make_survival_arena.py [--check]
 """
@@ -126,20 +128,6 @@ def crate():
     }
 
 
-def arena_player():
-    """Stands in for a top-down character: a body with the character inventory, on the players'
-    side. It does not move or shoot by itself."""
-    return {
-        "name": "ArenaPlayer", "tag": "Player", "layer": "PlayerCharacter",
-        "components": [
-            {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.35, "height": 1.8},
-            {"type": "Rigidbody", "isKinematic": True},
-            {"type": "KvTopDownCharInventory", "Health": 100, "team": 0},
-        ],
-        "children": [mesh("Body", "Capsule", [0, 0.9, 0], [0.7, 0.9, 0.7], [0.2, 0.45, 0.9, 1])],
-    }
-
-
 TEMPLATES = {
     "turret_enemies": turret(False, True, [0.3, 0.9, 0.4, 1]),
     "turret_players": turret(True, False, [0.95, 0.75, 0.2, 1]),
@@ -149,7 +137,6 @@ TEMPLATES = {
     "mine": mine(),
     "barrel": barrel(),
     "crate": crate(),
-    "arena_player": arena_player(),
 }
 
 # ---- waves -------------------------------------------------------------------------------------
@@ -243,11 +230,10 @@ def scene():
         place("hazards/crate", "CrateB2", [-16.5, 0, -12]),
     ]
     entities = [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -22], "rotation": [55, 0, 0],
-         "components": [{"type": "Camera", "fieldOfView": 50}, {"type": "AudioListener"}]},
         {"name": "Sun", "rotation": [50, 30, 0],
          "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
-        {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1}],
+        {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
+                                         {"type": "KvNavSurfaceBaker"}],
          "children": floor_children},
         {"name": "Routes", "children": [
             route("NorthRoute", [[-8, 0, 15], [8, 0, 15], [8, 0, 9], [-8, 0, 9]]),
@@ -270,18 +256,28 @@ def scene():
         {"name": "LowRoof", "tag": "EnvZone", "position": [0, 1, -2],
          "components": [{"type": "BoxCollider", "isTrigger": True, "size": [6, 2, 6]},
                         {"type": "KvEnvironmentZone", "CameraHeight": 14}]},
-        place("hazards/arena_player", "Player1", [-1.5, 0, -1]),
-        place("hazards/arena_player", "Player2", [1.5, 0, -1]),
+        # The mouse ray's plane (layer 3): a trigger, so nothing walks on it or bumps into it.
+        {"name": "AimPlane", "layer": "AimPlane", "position": [0, -0.05, 0],
+         "components": [{"type": "BoxCollider", "size": [160, 0.1, 160], "isTrigger": True}]},
+        {"name": "SpawnPoints", "children": [{"name": f"P{i + 1}", "position": p} for i, p in
+                                             enumerate([[-1.5, 0.05, 3], [1.5, 0.05, 3],
+                                                        [-1.5, 0.05, 4.5], [1.5, 0.05, 4.5]])]},
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "VFXBloodParent"},
         {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
                                         "matchWidthOrHeight": 0.5}],
          "children": [text("Clock", [0, -70], [0.5, 1]), text("Wave", [0, -110], [0.5, 1])]},
         {"name": "GameSetup", "components": [
-            {"type": "KvSurvivalArena", "survivalSetup": "asset:survival_arena_waves",
-             "navigationSurface": "Floor#NavMeshSurface",
+            {"type": "KvGameSetup", "mode": 5, "actualPlayerCount": 2,
+             "playersPrefabs": ["template:td/soldier", "template:td/soldier"],
+             "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(4)],
+             "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
+             "levelSettings": "asset:td_level_settings", "weaponList": "asset:kit_weapon_list",
+             "GameOverUI": "template:td/game_over", "multiplayerCam": "template:td/mutiplayer_camera",
+             "survivalSetup": "asset:survival_arena_waves",
              "enemySpawners": ["Spawners/NorthSpawner#KvEnemySpawner",
                                "Spawners/SouthSpawner#KvEnemySpawner"],
-             "HUDSurvivalTimer": "HUD/Clock", "HUDSurvivalActualWave": "HUD/Wave",
-             "players": ["Player1", "Player2"]}]},
+             "HUDSurvivalTimer": "HUD/Clock", "HUDSurvivalActualWave": "HUD/Wave"}]},
     ]
     return {"environment": {"skybox": "sky_dusk"}, "entities": entities}
 

@@ -140,7 +140,7 @@ def image(name, r, color, children=(), **fields):
 
 def hud():
     bl = ((0, 0), (0, 0))
-    panel = {"name": "Panel", "components": [rect(*bl, (24, 24), (420, 150), (0, 0))], "children": [
+    panel = {"name": "Panel", "components": [rect(*bl, (24, 24), (300, 150), (0, 0))], "children": [
         image("HealthBack", rect(*bl, (0, 112), (300, 22), (0, 0)), (0.1, 0.1, 0.1, 0.7), [
             image("Health", rect((0, 0), (1, 1), (0, 0), (0, 0), (0, 0.5)), (0.85, 0.15, 0.15, 1))]),
         image("StaminaBack", rect(*bl, (0, 96), (300, 10), (0, 0)), (0.1, 0.1, 0.1, 0.7), [
@@ -150,9 +150,9 @@ def hud():
             image("WeaponPicture", rect((0, 0), (1, 1), (0, 0), (0, 0)), (1, 1, 1, 0.15), [
                 text("Label", rect((0, 0), (1, 1), (0, 0), (0, 0)), "", 22, align="MiddleCenter")])]},
         image("BulletsBar", rect(*bl, (14, 30), (240, 6), (0, 0)), (1, 0.85, 0.4, 1), imageType="Filled"),
-        text("Bullets", rect(*bl, (146, 40), (70, 46), (0, 0)), "0", 34),
-        text("Clips", rect(*bl, (222, 40), (60, 46), (0, 0)), "0", 24, (0.8, 0.8, 0.8, 1)),
-        text("Grenades", rect(*bl, (290, 40), (80, 46), (0, 0)), "0", 24, (0.6, 0.9, 0.5, 1)),
+        text("Bullets", rect(*bl, (140, 40), (56, 46), (0, 0)), "0", 34),
+        text("Clips", rect(*bl, (198, 40), (46, 46), (0, 0)), "0", 24, (0.8, 0.8, 0.8, 1)),
+        text("Grenades", rect(*bl, (246, 40), (54, 46), (0, 0)), "0", 24, (0.6, 0.9, 0.5, 1)),
         {"name": "QuickReload", "components": [rect(*bl, (14, 4), (240, 16), (0, 0))], "children": [
             image("Zone", rect((0, 0), (0, 1), (0, 0), (24, 0), (0, 0.5)), (0.3, 0.9, 0.3, 0.9)),
             image("Marker", rect((0, 0), (0, 1), (0, 0), (4, 0), (0.5, 0.5)), (1, 1, 1, 1))]},
@@ -194,6 +194,9 @@ def character():
         "type": "KvTopDownCharInventory", "characterName": "Soldier", "Health": 100,
         "Stamina": 1, "StaminaRecoverSpeed": 0.25,
         "playerWeaponLimit": 2,
+        # The HUD of a couch match: side by side under one camera, or in the player's quarter or
+        # half of a 1280 x 720 canvas in split screen.
+        "multiplayerHUDOffset": 310, "splitOff": [640, 360], "splitScaleFactor": 0.75,
         # Taken in this order: the rifle, taken last, is in the hands at the start.
         "InitialWeapons": ["template:kit/weapons/pistol", "template:kit/weapons/rifle"],
         "WeaponListObject": "asset:kit_weapon_list",
@@ -374,7 +377,10 @@ def player_settings():
 
 
 def level_settings():
-    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Arena"]}
+    # The first single-player and co-op scenes are read from here by the selection screen.
+    return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Arena"],
+            "availableCoopLevels": ["TD_Arena"], "availableMultiplayerLevels": ["TD_DeathMatch"],
+            "availableSurvivalLevels": ["SurvivalArena"], "availableTeamDeathMatchLevels": ["TD_TeamDeathMatch"]}
 
 
 def box(name, pos, size, color, layer="Level", rot=None):

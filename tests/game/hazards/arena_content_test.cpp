@@ -5,11 +5,11 @@
 #include "game/enemy/kv_destroyable_actor.h"
 #include "game/enemy/kv_enemy_spawner.h"
 #include "game/enemy/kv_environment_zone.h"
-#include "game/enemy/kv_survival_arena.h"
 #include "game/enemy/kv_survival_waves_setup.h"
 #include "game/enemy/kv_traps.h"
 #include "game/enemy/kv_turret.h"
 #include "game/enemy/kv_waypoints_route.h"
+#include "game/topdown/kv_game_setup.h"
 #include "hazard_fixture.h"
 
 namespace {
@@ -18,7 +18,8 @@ TEST(ArenaContentTest, TheSurvivalArenaHasEveryHazardItShows) {
     hazards::Scene s;
     std::string error;
     ASSERT_TRUE(s.e.scenes().loadNow("SurvivalArena", &error)) << error;
-    auto& arena = s.get<game::KvSurvivalArena>("GameSetup");
+    auto& arena = s.get<game::KvGameSetup>("GameSetup");
+    EXPECT_EQ(arena.mode, game::KvGameSetup::Survival);
     ASSERT_TRUE(arena.survivalSetup);
     EXPECT_GE(arena.survivalSetup->waves.size(), 5u);
     EXPECT_EQ(arena.survivalSetup->repeatLastWaves, 2);

@@ -39,8 +39,8 @@ public:
     float height = 10;
     void Shake(float, float) override {}
     void ExplosionShake(float, float) override { ++explosionShakes; }
-    float TargetHeight() const override { return height; }
-    void SetTargetHeight(float h) override { height = h; }
+    float CameraTargetHeight() const override { return height; }
+    void SetCameraTargetHeight(float h) override { height = h; }
 };
 
 // A stand-in for the top-down controller: it names the character's camera.

@@ -1,14 +1,18 @@
 // The survival waves: the wave index sequence for (waves, repeat), the clock text, waves that
-// have nothing to spawn, a run without waves, and a seeded three-wave run of the survival arena:
-// the waves advance, the clock counts, the banner shows the wave, the match ends when the players
-// die.
+// have nothing to spawn, a run without waves, a seeded three-wave run of the survival arena with
+// its top-down soldiers (the waves advance, the clock counts, the banner shows the wave, the match
+// ends when every soldier is dead) and the arena's camera zone over a soldier's own camera.
 #include <gtest/gtest.h>
 
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/enemy/kv_enemy_spawner.h"
+#include "game/enemy/kv_environment_zone.h"
 #include "game/enemy/kv_survival_arena.h"
 #include "game/enemy/kv_survival_waves.h"
 #include "game/enemy/kv_survival_waves_setup.h"
+#include "game/topdown/kv_game_setup.h"
+#include "game/topdown/kv_top_down_camera.h"
+#include "game/topdown/kv_top_down_char_controller.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
 #include "hazard_fixture.h"
 #include "platform/ui/ui.h"
@@ -112,18 +116,31 @@ TEST(SurvivalWavesTest, WavesWithNothingToSpawnEndAtOnceAndARunWithoutWavesStays
     EXPECT_EQ(none.run().WaveNumber(), 0);
 }
 
-TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenThePlayersDie) {
+TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenTheTopDownSoldiersDie) {
     hazards::Scene s(7);
     std::string error;
     ASSERT_TRUE(s.e.scenes().loadNow("SurvivalArena", &error)) << error;
-    auto* arena = s.entity("GameSetup").getComponent<game::KvSurvivalArena>();
-    ASSERT_NE(arena, nullptr);
-    const KvSurvivalWaves& run = arena->waves();
+    s.te.frames(1);
+    auto* setup = s.entity("GameSetup").getComponent<game::KvGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(setup->mode, game::KvGameSetup::Survival);
+    const KvSurvivalWaves& run = setup->waves;
+    ASSERT_TRUE(run.Running());
+    // Two real soldiers, spawned by the setup under itself.
+    std::vector<game::KvTopDownCharInventory*> players;
+    for (int i = 0; i < 2; ++i) {
+        game::KvTopDownCharInventory* inv = setup->playersInventorys[static_cast<size_t>(i)].get();
+        ASSERT_NE(inv, nullptr) << "player " << i + 1;
+        EXPECT_NE(inv->entity().getComponent<game::KvTopDownCharController>(), nullptr);
+        EXPECT_FALSE(inv->isDead);
+        players.push_back(inv);
+    }
+    EXPECT_EQ(setup->playersInventorys[2].get(), nullptr);
     const float dt = 1.0f / 30.0f;
     std::vector<int> wavesSeen;
     std::vector<std::string> banners;
     int spawnedInWaves = 0;
-    float elapsed = 0;
+    float elapsed = run.Clock();  // the first frame's
     // The players' side wins every fight at once: each soldier dies the frame after it comes.
     while (run.WaveNumber() < 3 || run.survivalStage != KvSurvivalWaves::WaitingWave) {
         s.te.frames(1, dt);
@@ -132,6 +149,8 @@ TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenThePlayersDie)
         for (rs::Entity* soldier : s.e.findAllWithTag("Enemy"))
             if (soldier->getComponent<game::KvEnemyAI>())
                 soldier->sendMessage(rs::MessageId("ApplyDamage"), 1000);
+        // Nothing gets at the players in this run.
+        for (auto* p : players) p->ActualHealth = p->Health;
         if (wavesSeen.empty() || wavesSeen.back() != run.WaveNumber()) wavesSeen.push_back(run.WaveNumber());
         const std::string banner = s.get<rs::Text>("HUD/Wave").text;
         if (!banner.empty() && (banners.empty() || banners.back() != banner)) banners.push_back(banner);
@@ -142,17 +161,64 @@ TEST(SurvivalWavesTest, ASeededArenaRunPlaysThreeWavesThenEndsWhenThePlayersDie)
     EXPECT_EQ(spawnedInWaves, 3 + 5 + 7);
     EXPECT_NEAR(run.Clock(), elapsed, 1e-3f);
     EXPECT_EQ(s.get<rs::Text>("HUD/Clock").text, KvSurvivalWaves::TimerText(run.Clock()));
-    EXPECT_TRUE(run.Running());
+    // The setup's own fields follow the waves.
+    EXPECT_EQ(setup->actualWaveHUD, 3);
+    EXPECT_EQ(setup->totalEnemiesSpawned, spawnedInWaves);
+    EXPECT_EQ(setup->survivalTimer, run.Clock());
 
-    // Both players die: the match ends, the clock stops and no spawner runs.
-    for (const char* p : {"Player1", "Player2"}) s.entity(p).sendMessage(rs::MessageId("ApplyDamage"), 1000);
+    // One soldier dies: the waves go on. The second dies: the match ends, the clock stops and no
+    // spawner runs.
+    players[0]->entity().sendMessage(rs::MessageId("ApplyDamage"), 100000);
+    s.te.frames(1, dt);
+    EXPECT_TRUE(run.Running());
+    players[1]->entity().sendMessage(rs::MessageId("ApplyDamage"), 100000);
     s.te.frames(1, dt);
     EXPECT_EQ(run.survivalStage, KvSurvivalWaves::EndedMatch);
+    EXPECT_EQ(setup->survivalStage, game::KvGameSetup::SurvivalStage::EndedMatch);
+    // The end screen tells the wave reached and the time.
+    ASSERT_NE(setup->actualGameOverUI.get(), nullptr);
+    rs::Transform& over = setup->actualGameOverUI->transform();
+    ASSERT_TRUE(over.find("Canvas/Title") && over.find("Canvas/Hint"));
+    EXPECT_EQ(over.find("Canvas/Title")->entity().getComponent<rs::Text>()->text, "WAVE 3 REACHED");
+    EXPECT_NE(over.find("Canvas/Hint")->entity().getComponent<rs::Text>()->text.find(run.ClockText()),
+              std::string::npos);
     const float stopped = run.Clock();
     s.te.seconds(10, dt);
     EXPECT_EQ(run.Clock(), stopped);
     EXPECT_EQ(run.WaveNumber(), 3);
     for (auto* sp : s.e.findObjectsOfType<game::KvEnemySpawner>()) EXPECT_FALSE(sp->SpawnerEnabled);
+}
+
+// A top-down soldier walks under the arena's low roof in a split-screen match (where each
+// soldier's own rig draws): the rig aims for the zone's height and eases to it; out again, the rig
+// goes back to its height before.
+TEST(SurvivalWavesTest, TheLowRoofLiftsTheSoldiersOwnCameraAndLetsItBackDown) {
+    hazards::Scene s(3);
+    std::string error;
+    ASSERT_TRUE(s.e.scenes().loadNow("SurvivalArena", &error)) << error;
+    s.te.frames(1);
+    auto& setup = s.get<game::KvGameSetup>("GameSetup");
+    setup.useSplitScreen = true;
+    setup.NewMultiplayerMatch(2);
+    s.te.frames(1);
+    setup.waves.EndMatch();  // no soldiers in the way
+    game::KvTopDownCharController* ctrl = setup.playersControllers[0].get();
+    ASSERT_NE(ctrl, nullptr);
+    game::KvTopDownCamera* cam = ctrl->CamScript.get();
+    ASSERT_NE(cam, nullptr);
+    ASSERT_TRUE(cam->entity().activeInHierarchy());
+    const float before = cam->TargetHeight;
+    const float zone = s.get<game::KvEnvironmentZone>("LowRoof").CameraHeight;
+    ASSERT_NE(before, zone);
+    rs::Entity& body = ctrl->entity();
+    body.transform().setPosition({0, 0.05f, -2});
+    s.te.seconds(4, 1.0f / 60);
+    EXPECT_EQ(cam->TargetHeight, zone);
+    EXPECT_NEAR(cam->ActualHeight, zone + cam->targetHeightOffset, 0.5f);
+    body.transform().setPosition({0, 0.05f, 8.5f + 4});
+    s.te.seconds(4, 1.0f / 60);
+    EXPECT_EQ(cam->TargetHeight, before);
+    EXPECT_NEAR(cam->ActualHeight, before + cam->targetHeightOffset, 0.5f);
 }
 
 }  // namespace
