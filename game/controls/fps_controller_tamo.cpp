@@ -234,6 +234,16 @@ void Self::MoveCharacter() {
 }
 
 void Self::GroundCheck() {
+    // Run for every contact the body reports, several a step (the rig in the helicopter touches
+    // its cabin all the time): the world does not move between the reports of one step, so one
+    // cast a step answers for all of them.
+    const double step = engine().time().fixedTime();
+    if (step == _groundCheckedAt) return;
+    _groundCheckedAt = step;
+    // A kinematic body (the rig riding the helicopter) neither jumps nor walks: whether it
+    // stands on something changes nothing, and the cast starts inside the cabin it touches,
+    // the physics query's most expensive case.
+    if (const rs::Rigidbody* rb = _rigidbody.get(); rb && rb->isKinematic()) return;
     const rs::CapsuleCollider* col = _collider.get();
     rs::PhysicsWorld* w = world();
     if (!col || !w) return;

@@ -83,6 +83,7 @@ public:
     SmoothVelocity _velocityX;
     SmoothVelocity _velocityZ;
     bool _isGrounded = false;
+    double _groundCheckedAt = -1;  // the fixed time of the step the ground was last cast for
     std::array<rs::RaycastHit, 8> _groundCastResults{};
     std::array<rs::RaycastHit, 8> _wallCastResults{};
     rs::Ref<FixedTouchField> ftf;

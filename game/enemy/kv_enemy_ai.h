@@ -246,6 +246,11 @@ public:
     static constexpr float kAimHeight = 1.6f;
 
 private:
+    // Sends the agent toward `goal`: a path search, so only when the goal moved by more than a
+    // step since the last one planned or the agent has no path (a chase calls it every frame).
+    void steerAgentTo(const rs::Vec3& goal);
+    rs::Vec3 plannedGoal_{0};
+    bool plannedGoalSet_ = false;
     // How a candidate target stands, for the visibility test.
     enum class Life { Alive, Dead, Unknown };
     Life lifeOf(const rs::Entity& target) const;

@@ -185,6 +185,7 @@ void KvEnemyAI::CheckPlayerNoise(rs::Vec3 noisePos) {
     const bool hadPath = a->hasPath();
     const rs::Vec3 before = a->destination();
     SetWaypoint(noisePos);
+    plannedGoalSet_ = false;  // the path below is set here, not by a chase step
     thread_local rs::NavMeshPath probe;
     if (a->remainingDistance() == 0 || !a->calculatePath(noisePos, probe)) {
         // Unreachable: the enemy keeps to its route.

@@ -225,9 +225,21 @@ void KvEnemyAI::ApplyRotation() {
 
 // ---- movement ------------------------------------------------------------------------------
 
-void KvEnemyAI::MoveForward(float speed, rs::Vec3 goal) {
+void KvEnemyAI::steerAgentTo(const rs::Vec3& goal) {
+    // A quarter of a unit: less than a stride, and a target circling the tower moves that far in
+    // a few frames, so a chase still follows it closely.
+    constexpr float kReplanDistance = 0.25f;
     rs::NavMeshAgent* a = agent.get();
-    if (a) a->setDestination(goal);
+    if (!a) return;
+    if (plannedGoalSet_ && a->hasPath() && glm::length(goal - plannedGoal_) <= kReplanDistance) return;
+    a->setDestination(goal);
+    plannedGoal_ = goal;
+    plannedGoalSet_ = true;
+}
+
+void KvEnemyAI::MoveForward(float speed, rs::Vec3 goal) {
+    steerAgentTo(goal);
+    rs::NavMeshAgent* a = agent.get();
     rs::Animator* anim = enemyAnimator.get();
     const float dt = deltaTime();
     if (useRootmotion) {
@@ -308,7 +320,11 @@ void KvEnemyAI::SetRandomPosVar(rs::Vec3 goal) {
 
 void KvEnemyAI::SetWaypoint(rs::Vec3 Pos) {
     SetRandomPosVar(Pos);
-    if (rs::NavMeshAgent* a = agent.get()) a->setDestination(finalGoal);
+    if (rs::NavMeshAgent* a = agent.get()) {
+        a->setDestination(finalGoal);
+        plannedGoal_ = finalGoal;
+        plannedGoalSet_ = true;
+    }
 }
 
 void KvEnemyAI::ChangeWaytpoint() {

@@ -422,9 +422,9 @@ rs::Entity* GunScriptBase::spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Enti
     return shot;
 }
 
-void GunScriptBase::spawnBullet(rs::Entity* at) {
+rs::Entity* GunScriptBase::spawnBullet(rs::Entity* at) {
     rs::Entity* bullet = spawnShot(Prefabs.bulletPrefab, at);
-    if (!bullet) return;
+    if (!bullet) return nullptr;
     if (rs::Rigidbody* body = bullet->getComponent<rs::Rigidbody>()) {
         body->setVelocity(bullet->transform().forward() * bulletForce);
     } else {
@@ -432,6 +432,7 @@ void GunScriptBase::spawnBullet(rs::Entity* at) {
                            "{}: bullet template \"{}\" has no Rigidbody, so its bullets do not fly",
                            entity().path(), Prefabs.bulletPrefab->name());
     }
+    return bullet;
 }
 
 void GunScriptBase::spawnCasing() {

@@ -180,7 +180,7 @@ protected:
     // with the shooter's own rig (the body the gun is carried by, and everything under it), so a
     // shot fired steeply down does not burst on or glance off the shooter.
     rs::Entity* spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
-    void spawnBullet(rs::Entity* at);
+    rs::Entity* spawnBullet(rs::Entity* at);  // the bullet, or null
     void spawnCasing();
     void startAutoReload();
     void refill();

@@ -1,8 +1,11 @@
 #include "game/fpweapons/pump_shotgun_script_tamo.h"
 
+#include <vector>
 #include "game/common/random_ranges.h"
 #include "game/fpweapons/gun_fields.h"
+
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 
@@ -27,6 +30,10 @@ void PumpShotgunScriptTAMO::fire() {
         takeShot();
         playShot(SoundClips.shootSound);
         rifleStatesAndFlash(false);
+        // The pellets leave from one point: each ignores the others, or they would meet at once
+        // and end there, and the shot would hardly ever reach a soldier.
+        std::vector<rs::Collider*> pellets;
+        rs::PhysicsWorld* world = rs::PhysicsWorld::of(engine());
         for (const rs::Ref<rs::Entity>& point : Spawnpoints.bulletSpawnPoint) {
             rs::Entity* p = point.get();
             if (!p) continue;
@@ -38,7 +45,12 @@ void PumpShotgunScriptTAMO::fire() {
                 const float y = RandomRange(r, lo, hi);
                 p->transform().setLocalEulerAngles({x, y, 0});
             }
-            spawnBullet(p);
+            rs::Entity* pellet = spawnBullet(p);
+            if (!pellet || !world) continue;
+            for (rs::Collider* mine : pellet->getComponentsInChildren<rs::Collider>()) {
+                for (rs::Collider* other : pellets) world->ignoreCollision(*mine, *other);
+                pellets.push_back(mine);
+            }
         }
         startRoutine(CasingDelay());
     }

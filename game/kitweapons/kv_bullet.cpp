@@ -115,7 +115,10 @@ void KvBullet::start() {
     if (UsePhysicsToTranslate && !isGrenade)
         if (rs::Rigidbody* rb = entity().getComponent<rs::Rigidbody>())
             rb->addForce(transform().forward() * BulletSpeed * 10.0f);
-    playerCamera = kv::FindPlayerCamera(engine(), false);
+    // The camera is looked up by name over the whole scene; a bullet that shakes nothing (the
+    // first-person guns' bullets, fired many times a second) skips the search.
+    if (cameraShakeFactor != 0 && cameraShakeDuration > 0)
+        playerCamera = kv::FindPlayerCamera(engine(), false);
 }
 
 void KvBullet::InitializePooling() {

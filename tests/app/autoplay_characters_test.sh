@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every character the shop sells can win the first level: the autoplay bot plays it from a fresh
-# data folder holding only the chosen character, headless at 20 frames a second, and the level's
-# first result is a win that advances the stored level. The six runs go side by side.
+# Every character the shop sells can win the first level against its soldiers: the autoplay bot
+# plays it from a fresh data folder holding only the chosen character, headless at 20 frames a
+# second, and the level's first result is a win that advances the stored level (the run ends
+# there). The six runs go side by side.
 set -u
 bin="$1"
 work=$(mktemp -d)
@@ -11,7 +12,7 @@ characters=(rookie striker brute ghost hunter rocketeer)
 for k in "${!characters[@]}"; do
   mkdir -p "$work/$k"
   printf '{"values": {"Player": %d}}\n' "$k" > "$work/$k/settings.json"
-  "$bin" --headless --autoplay --verbose --seconds 25 --dt 0.05 --data-dir "$work/$k" > /dev/null 2> "$work/$k.log" &
+  "$bin" --headless --autoplay --verbose --seconds 240 --levels 1 --dt 0.05 --data-dir "$work/$k" > /dev/null 2> "$work/$k.log" &
 done
 wait
 

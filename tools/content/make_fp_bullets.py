@@ -6,7 +6,7 @@ impact effects by surface, practice targets and explosive props) with a combat-k
 because soldiers lose health only through the kit's hit messages. The kit bullet rides along: it
 is not pooled, hits by contact (the body already flies it), belongs to the players' side (team 0),
 carries its gun's damage and leaves no impact effect of its own (the first-person bullet makes
-those).
+those) and no camera shake.
 
 A soldier has 100 health, a heavy 250; a final hit of 50 or more (80 on a heavy) blows a soldier
 apart, so the two sniper rifles do and the others drop it.
@@ -34,7 +34,7 @@ def bullet(base, damage):
     out["components"].append({
         "type": "KvBullet", "team": 0, "Damage": damage, "usePooling": False,
         "UsePhysicsToTranslate": True, "UsePhysicsCollisions": True, "BulletSpeed": 0,
-        "UseDefaultImpactFX": False, "timeToLive": 3})
+        "UseDefaultImpactFX": False, "timeToLive": 3, "cameraShakeFactor": 0})
     return out
 
 

@@ -18,13 +18,15 @@ from pathlib import Path
 
 OUT = Path(__file__).resolve().parents[2] / "content" / "templates" / "levels"
 
-# (floors, enemies per floor, palette) for the ten towers, easiest first. The first tower is the
-# training level: practice figures all stand on its top floor, in view from the start. The others
-# carry soldiers on every floor: guards behind cover and patrollers walking routes.
+# (floors, enemies per floor, palette) for the ten towers, easiest first. Every tower carries
+# soldiers on every floor: guards behind cover and patrollers walking routes.
 TOWERS = [
     (3, 2, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
-    (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 4, "sand"), (8, 5, "slate"),
+    (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 5, "sand"), (8, 6, "slate"),
 ]
+# The training tower (levels/training.json), played by no level of the list: practice figures
+# all stand on its top floor, in view from the start.
+TRAINING = (3, 2, "sand")
 PALETTES = {
     "sand": ([0.78, 0.7, 0.55, 1], [0.66, 0.58, 0.45, 1]),
     "slate": ([0.55, 0.58, 0.62, 1], [0.42, 0.45, 0.5, 1]),
@@ -81,23 +83,26 @@ def side_walls(main, trim, rng):
     return parts
 
 
-def floor(k, enemies, palette, rng, top, index):
+def floor(k, enemies, palette, rng, top, index, training):
     main, trim = PALETTES[palette]
     name = f"Floor{k}"
     children = [box("Slab", (0, -0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim)]
     children += side_walls(main, trim, rng)
-    children.append(box("Core", (0, 1.1, 0), (2.0, 2.2, 2.0), main))
+    # The stair core in two stacked blocks: the navigation bake sees a box as its faces, and one
+    # box as tall as the storey leaves room enough inside for an agent, whose soldiers then stand
+    # inside the walls where nobody can see or shoot them.
+    children.append(box("Core", (0, 0.55, 0), (2.0, 1.1, 2.0), main))
+    children.append(box("CoreTop", (0, 1.65, 0), (2.0, 1.1, 2.0), main))
     covers = []
     for i in range(rng.choice([2, 3])):
         a = rng.uniform(0, 2 * math.pi)
-        r = rng.uniform(2.4, 4.2)
+        r = rng.uniform(2.8, 4.4)  # room for a guard between it and the core
         covers.append((a, r))
         children.append(box(f"Cover{i}", (r * math.cos(a), 0.5, r * math.sin(a)), (1.4, 1.0, 0.6), trim, "Metal",
                             rng.uniform(0, 180)))
     if top:
         children.append(box("Roof", (0, HEIGHT - 0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim))
     group = {"name": "Enemies", "active": False, "children": []}
-    training = index == 1
     if training:
         for i in range(enemies if top else 0):
             a = 2 * math.pi * i / max(1, enemies) + rng.uniform(-0.4, 0.4)
@@ -133,13 +138,13 @@ def yaw_towards(frm, to):
 
 
 def difficulty(index):
-    """How hard tower `index` (2 to 10) fights: how closely its soldiers must line up on the player
+    """How hard tower `index` (1 to 10) fights: how closely its soldiers must line up on the player
     before they fire (the attack angle in degrees: the smaller, the better the aim), how fast they
     turn onto the player (the share of the turn closed each frame: the time from spotting the
     player to the first shot), and how its heavies are spread: on every other floor from the
     fourth tower, on every floor from the eighth."""
-    angle = round(5.0 - 0.35 * (index - 2), 2)
-    turn = round(0.12 + 0.015 * (index - 2), 3)
+    angle = round(5.35 - 0.4 * (index - 1), 2)
+    turn = round(0.11 + 0.022 * (index - 1), 3)
     heavies = "none" if index < 4 else "alternate" if index < 8 else "every"
     return angle, turn, heavies
 
@@ -194,19 +199,23 @@ def soldiers(name, k, enemies, index, covers, rng, group, children):
     children.append(routes)
 
 
-def tower(index, floors, enemies, palette):
+def tower(index, floors, enemies, palette, training=False):
+    # The training tower is built from the first tower's seed, as it was when it was the first
+    # level, so its figures stand where they always stood.
     rng = random.Random(1000 + index)
-    return {"name": f"Tower{index}",
-            "children": [floor(k, enemies, palette, rng, k == floors - 1, index) for k in range(floors)]}
+    return {"name": "Training" if training else f"Tower{index}",
+            "children": [floor(k, enemies, palette, rng, k == floors - 1, index, training) for k in range(floors)]}
 
 
 def main():
     check = "--check" in sys.argv
     OUT.mkdir(parents=True, exist_ok=True)
     stale = []
-    for i, (floors, enemies, palette) in enumerate(TOWERS, start=1):
-        text = json.dumps(tower(i, floors, enemies, palette), indent=1) + "\n"
-        path = OUT / f"tower{i}.json"
+    layouts = [(f"tower{i}.json", tower(i, *t)) for i, t in enumerate(TOWERS, start=1)]
+    layouts.append(("training.json", tower(1, *TRAINING, training=True)))
+    for name, layout in layouts:
+        text = json.dumps(layout, indent=1) + "\n"
+        path = OUT / name
         if check:
             if not path.exists() or path.read_text() != text:
                 stale.append(path.name)

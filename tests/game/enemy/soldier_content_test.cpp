@@ -93,8 +93,9 @@ TEST(SoldierContent, TheSoldierAnimatorWalksAtThreeSpeedsShootsWhileStridingAndS
 
 TEST(SoldierContent, EveryTowerFloorCarriesSoldiersAndTheTrainingTowerOnlyFigures) {
     rstest::TestEngine te;
-    for (int t = 1; t <= 10; ++t) {
-        rs::Entity& tower = te->scenes().templatePrototype("levels/tower" + std::to_string(t));
+    for (int t = 0; t <= 10; ++t) {  // 0: the training tower
+        rs::Entity& tower =
+            te->scenes().templatePrototype(t == 0 ? "levels/training" : "levels/tower" + std::to_string(t));
         int figures = 0, guards = 0, patrollers = 0;
         for (rs::Transform* floor : tower.transform().children()) {
             const rs::Transform* group = floor->find("Enemies");
@@ -121,11 +122,11 @@ TEST(SoldierContent, EveryTowerFloorCarriesSoldiersAndTheTrainingTowerOnlyFigure
                     ++figures;
                 }
             }
-            if (t > 1) {
+            if (t > 0) {
                 EXPECT_GT(soldiers, 0) << "tower " << t << " " << floor->entity().name();
             }
         }
-        if (t == 1) {
+        if (t == 0) {
             EXPECT_GT(figures, 0);
             EXPECT_EQ(guards + patrollers, 0) << "the training tower keeps its practice figures";
         } else {

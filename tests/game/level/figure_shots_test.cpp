@@ -1,4 +1,4 @@
-// Shooting the practice figures of the first level as a player does: from the helicopter's
+// Shooting the practice figures of the training tower as a player does: from the helicopter's
 // seat in the "Game" scene, the crosshair on a figure's middle and a clear line to it, one tap of
 // the fire button fires one pistol bullet, and that bullet fells the figure. Once every figure is
 // down the level is won.
@@ -8,6 +8,7 @@
 
 #include "game/common/settings_keys.h"
 #include "game/fpweapons/gun_script_base.h"
+#include "game/level/game_manager.h"
 #include "game/level/helicopter.h"
 #include "game/level/target_enemy.h"
 #include "platform/core/engine.h"
@@ -27,6 +28,9 @@ struct Seat {
         e.settings().setInt(game::keys::Player, 0);  // the rookie and the handgun
         std::string error;
         EXPECT_TRUE(e.scenes().loadNow("Game", &error)) << error;
+        // The level plays the training tower: its list is set before the manager's first frame.
+        if (auto* gm = e.findObjectOfType<game::GameManager>())
+            gm->Level = {rs::Ref<rs::Entity>(&e.scenes().templatePrototype("levels/training"))};
         te.seconds(2.6);  // the floors wake their figures at 2 s
         // Held still, so the only motion between aiming and the shot is the bullet's.
         e.find("Helicopter")->getComponent<game::Helicopter>()->speed = 0;
@@ -76,10 +80,10 @@ struct Seat {
     }
 };
 
-TEST(FigureShots, OneAimedPistolShotFellsEachFigureOfTheFirstLevel) {
+TEST(FigureShots, OneAimedPistolShotFellsEachFigureOfTheTrainingTower) {
     Seat seat;
     std::vector<game::TargetEnemy*> figures = seat.figures();
-    ASSERT_EQ(figures.size(), 2u) << "the first level's two figures are up";
+    ASSERT_EQ(figures.size(), 2u) << "the training tower's two figures are up";
     for (game::TargetEnemy* f : figures) {
         rs::Ref<game::TargetEnemy> figure(f);
         SCOPED_TRACE(f->entity().name());
