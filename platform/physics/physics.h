@@ -18,9 +18,11 @@
 //     entity stays dormant while the controller is enabled (the controller is the entity's body).
 // Entity poses are read at the start of every step and by syncTransforms(); a collider's own
 // setters, a controller's move() and a body's setPosition() take effect at once. A dynamic body
-// teleported so (setPosition, setRotation or its entity's pose) starts its contacts anew: what it
-// touched before gets an exit report at the next step and what it touches then an enter, even the
-// same collider (a pooled bullet fired again into the figure it has just hit hears the new hit).
+// under continuous collision teleported so (setPosition, setRotation or its entity's pose) starts
+// its contacts anew: what it touched before gets an exit report at the next step and what it
+// touches then an enter, even the same collider (a pooled bullet fired again into the figure it
+// has just hit hears the new hit). Other bodies moved by their pose keep their touches (a
+// character walked by its pose stays in the trigger it stands in).
 //
 // Registration: colliders and bodies join the world in onEnable and leave it in onDisable (which
 // also runs before onDestroy), so a disabled or destroyed collider is invisible to queries at

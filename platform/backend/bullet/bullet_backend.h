@@ -113,8 +113,9 @@ struct BodyRec {
     // body under continuous collision: see advanceFastBodies).
     bool fast = false;
     bool jointed = false;  // a joint holds it (refreshJoints)
-    // Put somewhere new since the last step's reports (setPosition, setRotation, its transform
-    // written): its contacts begin anew at the next reports.
+    // A body under continuous collision put somewhere new since the last step's reports
+    // (setPosition, setRotation, its transform written): its contacts begin anew at the next
+    // reports.
     bool teleported = false;
 };
 

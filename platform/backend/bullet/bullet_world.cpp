@@ -611,10 +611,14 @@ void Backend::setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot) {
     }
     if (!b.kinematic) {
         b.body->activate(true);
-        // A dynamic body set down somewhere else is a new arrival there: a pooled bullet fired
-        // again into the collider it last hit must hear that hit, not a continuing touch.
-        b.teleported = true;
-        anyTeleported_ = true;
+        // A projectile (a body under continuous collision) set down somewhere else is a new shot:
+        // fired again into the collider it last hit, it must hear that hit, not a continuing
+        // touch. Other bodies moved by their pose (characters walked by a controller) keep their
+        // touches, or every trigger they stand in would end and begin again each step.
+        if (b.body->getCcdMotionThreshold() > 0) {
+            b.teleported = true;
+            anyTeleported_ = true;
+        }
     }
 }
 

@@ -94,6 +94,25 @@ TEST_F(PhysicsEvents, TriggersReportEnterStayAndExit) {
     EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-4f);
 }
 
+// A character moved by setting its pose every step (as game controllers do) stays in the trigger
+// it walks through: one enter, stays, one exit. Only bodies under continuous collision (pooled
+// projectiles) start their contacts anew when set down elsewhere.
+TEST_F(PhysicsEvents, ABodyMovedByItsPoseEachStepStaysInTheTriggerItCrosses) {
+    Entity& zone = rstest::box(e, "Zone", {0, 0, 0}, {2, 2, 2});
+    zone.getComponent<Collider>()->setTrigger(true);
+    auto* zoneRec = zone.addComponent<ContactRecorder>();
+    Entity& ball = rstest::ball(e, "Ball", {-3, 0, 0}, 0.25f);
+    auto* rb = ball.getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    auto* ballRec = ball.addComponent<ContactRecorder>();
+    for (int i = 0; i < 120; ++i) {
+        rb->setPosition({-3.0f + 0.05f * static_cast<float>(i), 0, 0});
+        t.frames(1);
+    }
+    EXPECT_EQ(zoneRec->log, (std::vector<std::string>{"tenter Ball", "tstay Ball", "texit Ball"}));
+    EXPECT_EQ(ballRec->log, (std::vector<std::string>{"tenter Zone", "tstay Zone", "texit Zone"}));
+}
+
 TEST_F(PhysicsEvents, StaticTriggersDoNotReportStaticColliders) {
     Entity& zone = rstest::box(e, "Zone", {0, 0, 0}, {2, 2, 2});
     zone.getComponent<Collider>()->setTrigger(true);
