@@ -113,8 +113,11 @@ struct FieldCodec<R> {
         for (auto& [key, value] : j.items()) {
             bool known = false;
             try {
-                std::apply([&](auto... m) { ((known = known || readMember(key, value, v, c, m)), ...); },
-                           R::members());
+                // Init-captures: clang 14 cannot capture a structured binding by name.
+                auto readAny = [&, &key = key, &value = value](auto... m) {
+                    ((known = known || readMember(key, value, v, c, m)), ...);
+                };
+                std::apply(readAny, R::members());
             } catch (const DataError& e) {
                 throw DataError(key + ": " + e.what());
             }

@@ -18,7 +18,7 @@ namespace {
 void checkKeys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) fail(where, std::string("expected an object, got ") + j.type_name());
     for (auto& [k, v] : j.items())
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; }))
+        if (std::none_of(allowed.begin(), allowed.end(), [&k = k](const char* a) { return k == a; }))
             fail(where, "unknown key \"" + k + "\"");
 }
 
