@@ -27,6 +27,8 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --replay FILE     replay a recorded run (its seed and first scene come from the file)
   --dump FILE       when the run ends, write every entity's state to FILE as JSON
   --screenshot FILE in a window, write the last frame to FILE as PNG when the run ends
+  --debug           keep the test and debug controls: time-scale keys 1 to 5 and readout,
+                    the sky panel
   --help            this text
 
 A headless run without --frames or --seconds stops after 30 s of game time (600 s with
@@ -43,6 +45,7 @@ struct Options {
     std::string dataDir;
     std::string contentDir = ROTORSIEGE_CONTENT_DIR;
     bool autoplay = false;
+    bool debug = false;
     std::string record, replay, dump, screenshot;
 };
 
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
             o.headless = true;
         else if (a == "--autoplay")
             o.autoplay = true;
+        else if (a == "--debug")
+            o.debug = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return usageError("--scene needs a name");
         } else if (a == "--frames") {
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     config.contentDir = o.contentDir;
     config.dataDir = o.dataDir.empty() ? rs::Settings::defaultDataDir() : o.dataDir;
     config.seed = o.seed;
+    config.debug = o.debug;
     rs::Engine engine(config);
 
     std::string error;
@@ -216,7 +222,7 @@ int main(int argc, char** argv) {
         engine.log().error("screenshot: {}", error);
     if (!o.dump.empty()) {
         std::ofstream out(o.dump);
-        out << rs::dumpState(engine).dump(1) << "\n";
+        out << rs::dumpState(engine, 1) << "\n";
         if (!out) {
             std::fprintf(stderr, "rotorsiege: cannot write %s\n", o.dump.c_str());
             return 1;

@@ -16,37 +16,47 @@ RS_COMPONENT(BenchSink, "AnimBenchSink") {
     t.message("FootStep", &BenchSink::FootStep);
 }
 
-rs::Json tenStateController() {
-    rs::Json states = rs::Json::array();
-    rs::Json transitions = rs::Json::array();
+rs::DataDocument tenStateController() {
+    rs::DataWriter w;
+    auto vec = [&](double x, double y, double z) { w.beginList().value(x).value(y).value(z).endList(); };
+    auto key = [&](double t, double x, double y, double z) {
+        w.beginList().value(t);
+        vec(x, y, z);
+        w.endList();
+    };
+    w.beginObject().key("parameters").beginList();
+    w.beginObject().member("name", "Speed").member("type", "float").endObject();
+    w.beginObject().member("name", "Hit").member("type", "trigger").endObject();
+    w.endList().key("layers").beginList().beginObject().member("name", "Base").key("states").beginList();
     for (int i = 0; i < 10; ++i) {
-        std::string name = "S" + std::to_string(i);
-        states.push_back({{"name", name},
-                          {"length", 0.5 + 0.1 * i},
-                          {"loop", i % 2 == 0},
-                          {"rootMotion", {{"velocity", {0, 0, 0.5 * i}}}},
-                          {"events", {{{"time", 0.5}, {"method", "FootStep"}}}},
-                          {"motion",
-                           {{{"target", "Body"},
-                             {"property", "position"},
-                             {"keys", {{0, {0, 0, 0}}, {0.5, {0, 0.05, 0}}, {1, {0, 0, 0}}}}},
-                            {{"target", "Body/Arm"},
-                             {"property", "rotation"},
-                             {"keys", {{0, {0, 0, 0}}, {1, {10.0 * i, 0, 0}}}}}}}});
-        // Each state moves on when "Speed" passes its threshold, or after one pass.
-        transitions.push_back({{"from", name},
-                               {"to", "S" + std::to_string((i + 1) % 10)},
-                               {"conditions", {"Speed > " + std::to_string(i)}},
-                               {"duration", 0.1}});
-        transitions.push_back(
-            {{"from", name}, {"to", "S" + std::to_string((i + 3) % 10)}, {"exitTime", 1.0}});
+        w.beginObject().member("name", "S" + std::to_string(i)).member("length", 0.5 + 0.1 * i);
+        w.member("loop", i % 2 == 0).key("rootMotion").beginObject().key("velocity");
+        vec(0, 0, 0.5 * i);
+        w.endObject().key("events").beginList();
+        w.beginObject().member("time", 0.5).member("method", "FootStep").endObject();
+        w.endList().key("motion").beginList();
+        w.beginObject().member("target", "Body").member("property", "position").key("keys").beginList();
+        key(0, 0, 0, 0), key(0.5, 0, 0.05, 0), key(1, 0, 0, 0);
+        w.endList().endObject();
+        w.beginObject().member("target", "Body/Arm").member("property", "rotation").key("keys").beginList();
+        key(0, 0, 0, 0), key(1, 10.0 * i, 0, 0);
+        w.endList().endObject();
+        w.endList().endObject();
     }
-    return {{"parameters", {{{"name", "Speed"}, {"type", "float"}}, {{"name", "Hit"}, {"type", "trigger"}}}},
-            {"layers",
-             {{{"name", "Base"},
-               {"states", states},
-               {"transitions", transitions},
-               {"anyState", {{{"to", "S0"}, {"conditions", {"Hit"}}}}}}}}};
+    w.endList().key("transitions").beginList();
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        // Each state moves on when "Speed" passes its threshold, or after one pass.
+        w.beginObject().member("from", name).member("to", "S" + std::to_string((i + 1) % 10));
+        w.key("conditions").beginList().value("Speed > " + std::to_string(i)).endList();
+        w.member("duration", 0.1).endObject();
+        w.beginObject().member("from", name).member("to", "S" + std::to_string((i + 3) % 10));
+        w.member("exitTime", 1.0).endObject();
+    }
+    w.endList().key("anyState").beginList();
+    w.beginObject().member("to", "S0").key("conditions").beginList().value("Hit").endList().endObject();
+    w.endList().endObject().endList().endObject();
+    return w.document("<bench>");
 }
 
 void AnimatorUpdate(benchmark::State& state) {
@@ -55,7 +65,7 @@ void AnimatorUpdate(benchmark::State& state) {
     config.echoLog = false;
     rs::Engine engine(config);
     rs::installModules(engine, {});
-    auto controller = rs::AnimatorController::fromJson(tenStateController(), "bench");
+    auto controller = rs::AnimatorController::fromJson(tenStateController().root(), "bench");
     std::vector<rs::Animator*> animators;
     for (int i = 0; i < count; ++i) {
         auto& e = engine.createEntity("Soldier" + std::to_string(i));

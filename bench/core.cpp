@@ -86,34 +86,33 @@ void BM_Resume10kRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_Resume10kRoutines)->Unit(benchmark::kMicrosecond);
 
-rs::Json bigScene(int n) {
-    rs::Json entities = rs::Json::array();
+rs::DataDocument bigScene(int n) {
+    rs::DataWriter w;
+    w.beginObject().key("entities").beginList();
     for (int i = 0; i < n / 10; ++i) {
-        rs::Json children = rs::Json::array();
-        for (int k = 0; k < 9; ++k)
-            children.push_back({{"name", "Child" + std::to_string(k)},
-                                {"position", {k, 0, 0}},
-                                {"components",
-                                 {{{"type", "BenchProps"},
-                                   {"a", k},
-                                   {"b", 1.5},
-                                   {"c", {1, 2, 3}},
-                                   {"d", "text"},
-                                   {"target", "Group" + std::to_string(i) + "/Child0"}}}}});
-        entities.push_back({{"name", "Group" + std::to_string(i)},
-                            {"tag", "Enemy"},
-                            {"components", {{{"type", "BenchTicker"}}}},
-                            {"children", children}});
+        const std::string group = "Group" + std::to_string(i);
+        w.beginObject().member("name", group).member("tag", "Enemy");
+        w.key("components").beginList().beginObject().member("type", "BenchTicker").endObject().endList();
+        w.key("children").beginList();
+        for (int k = 0; k < 9; ++k) {
+            w.beginObject().member("name", "Child" + std::to_string(k));
+            w.key("position").beginList().value(k).value(0).value(0).endList();
+            w.key("components").beginList().beginObject().member("type", "BenchProps").member("a", k);
+            w.member("b", 1.5).key("c").beginList().value(1).value(2).value(3).endList();
+            w.member("d", "text").member("target", group + "/Child0").endObject().endList();
+            w.endObject();
+        }
+        w.endList().endObject();
     }
-    return {{"entities", entities}};
+    return w.endList().endObject().document("<bench>");
 }
 
 void BM_LoadScene1000Entities(benchmark::State& state) {
     rs::Engine e(quiet());
-    rs::Json scene = bigScene(1000);
+    rs::DataDocument scene = bigScene(1000);
     std::string error;
     for (auto _ : state) {
-        if (!e.scenes().loadFromJson("Big", scene, &error)) state.SkipWithError(error.c_str());
+        if (!e.scenes().loadFromDocument("Big", scene, &error)) state.SkipWithError(error.c_str());
     }
 }
 BENCHMARK(BM_LoadScene1000Entities)->Unit(benchmark::kMillisecond);
@@ -121,7 +120,7 @@ BENCHMARK(BM_LoadScene1000Entities)->Unit(benchmark::kMillisecond);
 void BM_Instantiate50EntityTemplate(benchmark::State& state) {
     rs::Engine e(quiet());
     std::string error;
-    e.scenes().loadFromJson("Big", bigScene(50), &error);
+    e.scenes().loadFromDocument("Big", bigScene(50), &error);
     rs::Entity& original = *e.roots().front();
     // A 50-entity tree: the first group with four more groups under it.
     for (size_t i = 1; i < 5; ++i) e.roots()[1]->transform().setParent(&original.transform());

@@ -18,23 +18,21 @@ void GunFamilyFrame(benchmark::State& state) {
     std::string error;
     if (!engine.scenes().loadProject(&error)) return state.SkipWithError(error.c_str());
     rs::installModules(engine, {});
-    rs::Json scene = rs::Json::parse(R"({"entities": [
+    std::string scene = R"({"entities": [
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
         {"name": "Floor", "position": [0, -2, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
-        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]}]})");
+        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]})";
     const char* guns[][2] = {
         {"automatic", "AutomaticGunScriptTAMO"},      {"handgun", "HandgunScriptTAMO"},
         {"shotgun", "PumpShotgunScriptTAMO"},         {"sniper", "SniperScriptTAMO"},
         {"boltsniper", "BoltActionSniperScriptTAMO"}, {"launcher", "GrenadeLauncherScriptTAMO"},
         {"rocket", "RocketLauncherScriptTAMO"}};
     for (auto& g : guns)
-        scene["entities"].push_back(
-            {{"template", std::string("guns/") + g[0]},
-             {"name", g[0]},
-             {"overrides",
-              {{std::string("#") + g[1],
-                {{"shootbtn", "HUD/Fire#ShootButton"}, {"gunCamera", "Cam#Camera"}, {"ammo", 1000000}}}}}});
-    if (!engine.scenes().loadFromJson("Bench", scene, &error)) return state.SkipWithError(error.c_str());
+        scene += std::string(R"(, {"template": "guns/)") + g[0] + R"(", "name": ")" + g[0] +
+                 R"(", "overrides": {"#)" + g[1] +
+                 R"(": {"shootbtn": "HUD/Fire#ShootButton", "gunCamera": "Cam#Camera", "ammo": 1000000}}})";
+    if (!engine.scenes().loadFromText("Bench", scene + "]}", &error))
+        return state.SkipWithError(error.c_str());
     engine.frame(1.0f / 60);
     engine.find("HUD/Fire")->getComponent<game::ShootButton>()->Pressed = true;
     for (int i = 0; i < 180; ++i) engine.frame(1.0f / 60);  // bullets and casings reach their steady count

@@ -16,8 +16,8 @@ void BM_FrameWithBulletsCasingsAndExplosions(benchmark::State& state) {
     auto owned = bench::headlessEngine();
     rs::Engine& engine = *owned;
     std::string error;
-    if (!engine.scenes().loadFromJson("Bench", rs::Json::parse(R"({"entities": [
-            {"template": "levels/tower4"}]})"),
+    if (!engine.scenes().loadFromText("Bench", R"({"entities": [
+            {"template": "levels/tower4"}]})",
                                       &error)) {
         state.SkipWithError(error.c_str());
         return;

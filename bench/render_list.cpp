@@ -11,26 +11,36 @@ namespace {
 std::unique_ptr<rs::Engine> levelOfPrimitives(int count) {
     auto engine = bench::headlessEngine();
     const char* meshes[] = {"Box", "Box", "Box", "Cylinder", "Sphere", "Capsule", "Plane"};
-    rs::Json entities = rs::Json::array();
-    entities.push_back({{"name", "Cam"},
-                        {"tag", "MainCamera"},
-                        {"position", {0, 30, -70}},
-                        {"rotation", {25, 0, 0}},
-                        {"components", {{{"type", "Camera"}, {"farClipPlane", 500}}}}});
-    entities.push_back({{"name", "Sun"},
-                        {"rotation", {50, -30, 0}},
-                        {"components", {{{"type", "Light"}, {"lightType", "Directional"}}}}});
+    rs::DataWriter w;
+    auto vec = [&](const char* key, double x, double y, double z) {
+        w.key(key).beginList().value(x).value(y).value(z).endList();
+    };
+    w.beginObject().key("entities").beginList();
+    w.beginObject().member("name", "Cam").member("tag", "MainCamera");
+    vec("position", 0, 30, -70);
+    vec("rotation", 25, 0, 0);
+    w.key("components").beginList().beginObject().member("type", "Camera").member("farClipPlane", 500);
+    w.endObject().endList().endObject();
+    w.beginObject().member("name", "Sun");
+    vec("rotation", 50, -30, 0);
+    w.key("components").beginList().beginObject().member("type", "Light").member("lightType", "Directional");
+    w.endObject().endList().endObject();
     for (int i = 0; i < count; ++i) {
         float x = static_cast<float>(i % 25) * 3 - 36, z = static_cast<float>(i / 25) * 3;
-        entities.push_back({{"name", "P" + std::to_string(i)},
-                            {"position", {x, static_cast<float>(i % 3), z}},
-                            {"components",
-                             {{{"type", "MeshRenderer"},
-                               {"mesh", meshes[i % 7]},
-                               {"colors", {{"_Color", {0.2 + (i % 5) * 0.15, 0.5, 0.4, 1}}}}}}}});
+        w.beginObject().member("name", "P" + std::to_string(i));
+        vec("position", x, static_cast<float>(i % 3), z);
+        w.key("components")
+            .beginList()
+            .beginObject()
+            .member("type", "MeshRenderer")
+            .member("mesh", meshes[i % 7]);
+        w.key("colors").beginObject().key("_Color").beginList();
+        w.value(0.2 + (i % 5) * 0.15).value(0.5).value(0.4).value(1).endList().endObject();
+        w.endObject().endList().endObject();
     }
+    w.endList().endObject();
     std::string error;
-    if (!engine->scenes().loadFromJson("Bench", {{"entities", entities}}, &error))
+    if (!engine->scenes().loadFromDocument("Bench", w.document("<bench>"), &error))
         throw std::runtime_error(error);
     engine->frame(1.0f / 60);
     return engine;

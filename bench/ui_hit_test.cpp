@@ -10,34 +10,41 @@ namespace {
 
 std::unique_ptr<rs::Engine> hudOf(int elements) {
     auto engine = bench::headlessEngine();
-    rs::Json panels = rs::Json::array();
+    rs::DataWriter w;
+    auto pair = [&](const char* key, double x, double y) {
+        w.key(key).beginList().value(x).value(y).endList();
+    };
+    w.beginObject().key("entities").beginList();
+    w.beginObject().member("name", "EventSystem").key("components").beginList();
+    w.beginObject().member("type", "EventSystem").endObject().endList().endObject();
+    w.beginObject().member("name", "Canvas").key("components").beginList();
+    w.beginObject().member("type", "Canvas").endObject().endList().key("children").beginList();
     int made = 0;
     for (int p = 0; made < elements; ++p) {
-        rs::Json kids = rs::Json::array();
+        w.beginObject().member("name", "Panel" + std::to_string(p)).key("components").beginList();
+        w.beginObject().member("type", "RectTransform");
+        pair("anchorMin", 0, 0);
+        pair("anchorMax", 0, 0);
+        pair("anchoredPosition", p % 8 * 150 + 75, p / 8 * 150 + 75);
+        pair("sizeDelta", 140, 140);
+        w.endObject().beginObject().member("type", "Image").endObject().endList();
+        w.key("children").beginList();
         ++made;
-        for (int k = 0; k < 9 && made < elements; ++k, ++made)
-            kids.push_back({{"name", "E" + std::to_string(k)},
-                            {"components",
-                             {{{"type", "RectTransform"},
-                               {"anchoredPosition", {k % 3 * 40 - 40, k / 3 * 40 - 40}},
-                               {"sizeDelta", {36, 36}}},
-                              {{"type", "Image"}},
-                              {{"type", "Button"}, {"onClick", rs::Json::array()}}}}});
-        panels.push_back({{"name", "Panel" + std::to_string(p)},
-                          {"components",
-                           {{{"type", "RectTransform"},
-                             {"anchorMin", {0, 0}},
-                             {"anchorMax", {0, 0}},
-                             {"anchoredPosition", {p % 8 * 150 + 75, p / 8 * 150 + 75}},
-                             {"sizeDelta", {140, 140}}},
-                            {{"type", "Image"}}}},
-                          {"children", kids}});
+        for (int k = 0; k < 9 && made < elements; ++k, ++made) {
+            w.beginObject().member("name", "E" + std::to_string(k)).key("components").beginList();
+            w.beginObject().member("type", "RectTransform");
+            pair("anchoredPosition", k % 3 * 40 - 40, k / 3 * 40 - 40);
+            pair("sizeDelta", 36, 36);
+            w.endObject().beginObject().member("type", "Image").endObject();
+            w.beginObject().member("type", "Button").key("onClick").beginList().endList().endObject();
+            w.endList().endObject();
+        }
+        w.endList().endObject();
     }
-    rs::Json scene = {{"entities",
-                       {{{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}},
-                        {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", panels}}}}};
+    w.endList().endObject().endList().endObject();
     std::string error;
-    if (!engine->scenes().loadFromJson("Bench", scene, &error)) throw std::runtime_error(error);
+    if (!engine->scenes().loadFromDocument("Bench", w.document("<bench>"), &error))
+        throw std::runtime_error(error);
     engine->frame(1.0f / 60);
     return engine;
 }

@@ -17,8 +17,9 @@ void FixedTouchField::onPointerDown(const rs::PointerEvent& e) {
     PointerOld = e.position;
 }
 
-void FixedTouchField::onPointerUp(const rs::PointerEvent&) {
-    Pressed = false;
+void FixedTouchField::onPointerUp(const rs::PointerEvent& e) {
+    // A second finger put on the field took over the look; the first one lifting must not end it.
+    if (e.pointerId == PointerId) Pressed = false;
 }
 
 void FixedTouchField::update() {
@@ -27,10 +28,16 @@ void FixedTouchField::update() {
         return;
     }
     const rs::Input& input = engine().input();
-    // The pointer id picks a touch by its place in the current list; the mouse (id -1), or an
-    // id past the touches on screen, follows the mouse instead.
-    rs::Vec2 now = PointerId >= 0 && PointerId < input.touchCount() ? input.touch(PointerId)->position
-                                                                    : input.mousePosition();
+    rs::Vec2 now = PointerOld;
+    if (PointerId < 0) {
+        now = input.mousePosition();
+    } else {
+        // The finger is found by its id, never by its place in the list: that place shifts
+        // whenever another finger (the one on FIRE) lifts or lands. A finger that has gone
+        // without an up event on the field gives no movement.
+        for (const rs::Touch& t : input.touches())
+            if (t.fingerId == PointerId) now = t.position;
+    }
     TouchDist = now - PointerOld;
     PointerOld = now;
 }

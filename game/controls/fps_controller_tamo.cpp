@@ -84,13 +84,11 @@ float Self::SmoothVelocity::Update(float target, float smoothTime, float dt) {
 // ---- the controller ------------------------------------------------------------------------------
 
 float Self::RotationXRaw() const {
-    const FixedTouchField* f = ftf.get();
-    return f ? f->TouchDist.x * mouseSensitivity : 0.0f;
+    return _stepLook.x * mouseSensitivity;
 }
 
 float Self::RotationYRaw() const {
-    const FixedTouchField* f = ftf.get();
-    return f ? f->TouchDist.y * mouseSensitivity : 0.0f;
+    return _stepLook.y * mouseSensitivity;
 }
 
 float Self::NormalizeAngle(float angle) {
@@ -164,7 +162,30 @@ void Self::PlayFootstepSounds() {
     }
 }
 
+void Self::lateUpdate() {
+    // After every update, so the look field has measured this frame whatever the update order.
+    // Frozen time runs no steps; what is dragged meanwhile is dropped rather than saved up for
+    // one big turn when time runs again.
+    const FixedTouchField* f = ftf.get();
+    const float dt = engine().time().deltaTime();
+    if (!f || dt <= 0) {
+        _lookPool = {0, 0};
+        _lookPoolTime = 0;
+        return;
+    }
+    _lookPool += f->TouchDist;
+    // The steps due cover this frame and what the accumulator holds back, under one step; a
+    // frame whose steps were capped must not leave time behind that would slow later turns.
+    const float step = engine().time().fixedDeltaTime();
+    _lookPoolTime = std::min(_lookPoolTime + dt, dt + step);
+}
+
 void Self::fixedUpdate() {
+    const float step = engine().time().deltaTime();
+    const float share = _lookPoolTime > step ? step / _lookPoolTime : 1.0f;
+    _stepLook = _lookPool * share;
+    _lookPool -= _stepLook;
+    _lookPoolTime = std::max(0.0f, _lookPoolTime - step);
     RotateCameraAndCharacter();
     MoveCharacter();
     _isGrounded = false;
@@ -259,34 +280,26 @@ bool Self::CheckCollisionsWithWalls(const rs::Vec3& velocity) {
 
 namespace rs {
 
-void FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::read(const Json& j, V& v,
+void FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::read(const DataReader& j, V& v,
                                                                             ReadContext& c) {
-    if (!j.is_object()) detail::wrongType("an object of input names", j);
-    auto name = [&](const char* key, std::string& out) {
-        auto it = j.find(key);
-        if (it == j.end()) return;
-        try {
-            FieldCodec<std::string>::read(*it, out, c);
-        } catch (const DataError& e) {
-            throw DataError(std::string(key) + ": " + e.what());
-        }
-    };
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& k = it.key();
-        if (k != "rotateX" && k != "rotateY" && k != "move" && k != "strafe" && k != "run" && k != "jump")
-            throw DataError(k + ": not an input name of FpsInput");
-    }
-    name("rotateX", v.rotateX);
-    name("rotateY", v.rotateY);
-    name("move", v.move);
-    name("strafe", v.strafe);
-    name("run", v.run);
-    name("jump", v.jump);
+    if (!j.isObject()) j.expected("an object of input names");
+    j.forEachMember([&](const std::string& k, const DataReader& value) {
+        std::string* out = k == "rotateX"   ? &v.rotateX
+                           : k == "rotateY" ? &v.rotateY
+                           : k == "move"    ? &v.move
+                           : k == "strafe"  ? &v.strafe
+                           : k == "run"     ? &v.run
+                           : k == "jump"    ? &v.jump
+                                            : nullptr;
+        if (!out) value.fail("not an input name of FpsInput");
+        FieldCodec<std::string>::read(value, *out, c);
+    });
 }
 
-Json FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::write(const V& v, WriteContext&) {
-    return Json{{"rotateX", v.rotateX}, {"rotateY", v.rotateY}, {"move", v.move},
-                {"strafe", v.strafe},   {"run", v.run},         {"jump", v.jump}};
+void FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>::write(const V& v, DataWriter& out,
+                                                                             WriteContext&) {
+    out.beginObject().member("jump", v.jump).member("move", v.move).member("rotateX", v.rotateX);
+    out.member("rotateY", v.rotateY).member("run", v.run).member("strafe", v.strafe).endObject();
 }
 
 }  // namespace rs

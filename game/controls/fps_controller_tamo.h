@@ -86,7 +86,17 @@ public:
     std::array<rs::RaycastHit, 8> _groundCastResults{};
     std::array<rs::RaycastHit, 8> _wallCastResults{};
     rs::Ref<FixedTouchField> ftf;
+    // The look field measures per frame and the turn runs per physics step. Every frame's delta
+    // goes into a pool, with the game time that frame covered, after the frame's updates; each
+    // step takes the share of the pool that its own time covers. So every pixel turns the view
+    // exactly once, at the rate the finger moved: several steps in one frame split the frame's
+    // delta, and a frame with no step keeps it for the next. The turn per pixel is then the same
+    // at any frame rate.
+    rs::Vec2 _lookPool{0};
+    float _lookPoolTime = 0;
+    rs::Vec2 _stepLook{0};
 
+    // The unsmoothed turn of the current step: its look delta times mouseSensitivity.
     float RotationXRaw() const;
     float RotationYRaw() const;
 
@@ -95,6 +105,7 @@ public:
 
     void start() override;
     void update() override;
+    void lateUpdate() override;
     void fixedUpdate() override;
     void onCollisionEnter(const rs::Collision&) override { GroundCheck(); }
     void onCollisionStay(const rs::Collision&) override { GroundCheck(); }
@@ -119,7 +130,7 @@ template <>
 struct FieldCodec<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput>
     : FieldCodecCopyByValue<game::FPSControllerTAMO::FpsControllerTAMO::FpsInput> {
     using V = game::FPSControllerTAMO::FpsControllerTAMO::FpsInput;
-    static void read(const Json& j, V& v, ReadContext& c);
-    static Json write(const V& v, WriteContext& c);
+    static void read(const DataReader& j, V& v, ReadContext& c);
+    static void write(const V& v, DataWriter& out, WriteContext& c);
 };
 }  // namespace rs

@@ -10,7 +10,7 @@ namespace game {
 
 class SmoothMouseLook : public rs::Component {
 public:
-    enum RotationAxes { MouseXAndY = 0, MouseX = 1, MouseY = 2 };
+    enum RotationAxes : int { MouseXAndY = 0, MouseX = 1, MouseY = 2 };
 
     RotationAxes axes = MouseXAndY;
     float sensitivityX = 15;

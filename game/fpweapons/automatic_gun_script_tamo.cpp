@@ -7,8 +7,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(AutomaticGunScriptTAMO, "AutomaticGunScriptTAMO") {
-    describe(t, kStoredName | kScopes1To4 | kIronSights | kSilencer | kAttachments | kFireRate |
-                    kAutoReloadSwitch | kBulletForce | kBulletInMag);
+    describe(t, kAutomaticGunFields);
 }
 
 AutomaticGunScriptTAMO::AutomaticGunScriptTAMO() {

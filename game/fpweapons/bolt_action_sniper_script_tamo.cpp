@@ -8,12 +8,13 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(BoltActionSniperScriptTAMO, "BoltActionSniperScriptTAMO") {
-    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kShootingFlag | kSiblingFlashNames);
+    describe(t, kBoltActionSniperFields);
     t.field("aimFOV", &BoltActionSniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &BoltActionSniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &BoltActionSniperScriptTAMO::fadeColor);
     t.field("defaultColor", &BoltActionSniperScriptTAMO::defaultColor);
+    // The scoped rifles aim from an on-screen button too (a touch screen has no "Fire2").
+    t.field("aimbtn", &GunScriptBase::aimbtn);
 }
 
 BoltActionSniperScriptTAMO::BoltActionSniperScriptTAMO() {

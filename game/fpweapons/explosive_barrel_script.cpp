@@ -1,11 +1,7 @@
 #include "game/fpweapons/explosive_barrel_script.h"
 
-#include <array>
-
 #include "game/common/random_ranges.h"
-#include "game/common/tags.h"
-#include "game/fpweapons/gas_tank_script.h"
-#include "game/fpweapons/target_script.h"
+#include "game/fpweapons/blast.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 
@@ -23,10 +19,6 @@ RS_COMPONENT(ExplosiveBarrelScript, "ExplosiveBarrelScript") {
     t.field("explosionForce", &ExplosiveBarrelScript::explosionForce);
 }
 
-namespace {
-std::array<rs::Collider*, 512> barrelBlastHits;
-}
-
 void ExplosiveBarrelScript::update() {
     randomTime = RandomRange(engine().random(), minTime, maxTime);
     if (explode && !routineStarted) {
@@ -42,28 +34,13 @@ rs::Routine ExplosiveBarrelScript::Explode() {
     if (rs::Entity* wreck = destroyedBarrelPrefab.get())
         e.instantiate(*wreck, position, transform().rotation());
 
-    rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
-    if (world) {
-        rs::QueryFilter every;
-        every.layerMask = rs::kAllLayers;
-        const int n = world->overlapSphere(position, explosionRadius, barrelBlastHits, every);
-        for (int i = 0; i < n; ++i) {
-            rs::Collider* c = barrelBlastHits[static_cast<size_t>(i)];
-            if (!c || c->destroyed()) continue;
-            rs::Entity& hit = c->entity();
-            if (rs::Rigidbody* rb = hit.getComponent<rs::Rigidbody>())
-                rb->addExplosionForce(explosionForce * 50.0f, position, explosionRadius);
-            if (hit.compareTag(tags::ExplosiveBarrel)) {
-                if (auto* barrel = hit.getComponent<ExplosiveBarrelScript>()) barrel->explode = true;
-            } else if (hit.compareTag(tags::Target)) {
-                if (auto* target = hit.getComponent<TargetScript>()) target->isHit = true;
-            } else if (hit.compareTag(tags::GasTank)) {
-                if (auto* tank = hit.getComponent<GasTankScript>()) {
-                    tank->isHit = true;
-                    tank->explosionTimer = 0.05f;
-                }
-            }
-        }
+    Blast blast;
+    blast.centre = position;
+    blast.radius = explosionRadius;
+    blast.impulse = explosionForce * 50.0f;
+    blast.gasTankFuse = 0.05f;
+    ApplyBlast(e, blast);
+    if (rs::PhysicsWorld* world = rs::PhysicsWorld::of(e)) {
         rs::RaycastHit ground;
         if (world->raycast(position, -rs::math::kUp, ground, 50.0f))
             if (rs::Entity* fx = explosionPrefab.get())

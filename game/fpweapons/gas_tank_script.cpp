@@ -1,11 +1,9 @@
 #include "game/fpweapons/gas_tank_script.h"
 
 #include <algorithm>
-#include <array>
 
 #include "game/common/random_ranges.h"
-#include "game/common/tags.h"
-#include "game/fpweapons/explosive_barrel_script.h"
+#include "game/fpweapons/blast.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 
@@ -31,10 +29,6 @@ RS_COMPONENT(GasTankScript, "GasTankScript") {
     t.field("flameSound", &GasTankScript::flameSound);
     t.field("impactSound", &GasTankScript::impactSound);
     t.field("audioHasPlayed", &GasTankScript::audioHasPlayed);
-}
-
-namespace {
-std::array<rs::Collider*, 512> tankBlastHits;
 }
 
 void GasTankScript::start() {
@@ -76,23 +70,12 @@ rs::Routine GasTankScript::Explode() {
     const rs::Vec3 position = transform().position();
     const rs::Quat rotation = transform().rotation();
     if (rs::Entity* wreck = destroyedGasTankPrefab.get()) e.instantiate(*wreck, position, rotation);
-    if (rs::PhysicsWorld* world = rs::PhysicsWorld::of(e)) {
-        rs::QueryFilter every;
-        every.layerMask = rs::kAllLayers;
-        const int n = world->overlapSphere(position, explosionRadius, tankBlastHits, every);
-        for (int i = 0; i < n; ++i) {
-            rs::Collider* c = tankBlastHits[static_cast<size_t>(i)];
-            if (!c || c->destroyed()) continue;
-            rs::Entity& hit = c->entity();
-            if (rs::Rigidbody* rb = hit.getComponent<rs::Rigidbody>())
-                rb->addExplosionForce(explosionForce * 50.0f, position, explosionRadius);
-            if (hit.compareTag(tags::GasTank)) {
-                if (auto* tank = hit.getComponent<GasTankScript>()) tank->isHit = true;
-            } else if (hit.compareTag(tags::ExplosiveBarrel)) {
-                if (auto* barrel = hit.getComponent<ExplosiveBarrelScript>()) barrel->explode = true;
-            }
-        }
-    }
+    Blast blast;
+    blast.centre = position;
+    blast.radius = explosionRadius;
+    blast.impulse = explosionForce * 50.0f;
+    blast.hitsTargets = false;  // a tank's burst spares targets; tanks it catches keep their fuse
+    ApplyBlast(e, blast);
     if (rs::Entity* fx = explosionPrefab.get()) e.instantiate(*fx, position, rotation);
     e.destroy(entity());
 }

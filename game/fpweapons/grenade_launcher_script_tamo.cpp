@@ -8,7 +8,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(GrenadeLauncherScriptTAMO, "GrenadeLauncherScriptTAMO") {
-    describe(t, kScopes1To4 | kIronSights | kAttachments | kSiblingFlashNames);
+    describe(t, kGrenadeLauncherFields);
 }
 
 GrenadeLauncherScriptTAMO::GrenadeLauncherScriptTAMO() {
@@ -33,7 +33,7 @@ void GrenadeLauncherScriptTAMO::fire() {
     restart("Fire");
     emitMuzzle();
     // The projectile propels itself; the launcher only places it.
-    spawnAt(Prefabs.projectilePrefab, Spawnpoints.firstBulletSpawnPoint());
+    spawnShot(Prefabs.projectilePrefab, Spawnpoints.firstBulletSpawnPoint());
     --currentAmmo;
     playShot(SoundClips.shootSound);
     startRoutine(MuzzleFlashLight());

@@ -43,7 +43,7 @@ rs::Routine GrenadeScript::ExplosionTimer() {
     if (rs::PhysicsWorld* w = rs::PhysicsWorld::of(e); w && w->raycast(position, -rs::math::kUp, hit, 50.0f))
         if (rs::Entity* prefab = explosionPrefab.get())
             e.instantiate(*prefab, hit.point, rs::math::lookRotation(hit.normal));
-    ProjectileScript::Blast(e, position, radius, power * 5.0f);
+    ApplyBlast(e, ProjectileScript::BlastAt(position, radius, power * 5.0f));
     e.destroy(entity());
 }
 

@@ -1,27 +1,42 @@
 #pragma once
-// The type table of a gun of the family. Each gun names the parts of the family's vocabulary it
-// has; the fields come out in the family's declaration order. The siblings call the flash flag
-// and light "enableMuzzleFlash" and "muzzleFlashLight"; the automatic gun and the handgun spell
-// them "enableMuzzleflash" and "muzzleflashLight".
+// The type table of a gun of the family. Each gun's row below names the optional parts of the
+// family's vocabulary it has; the fields come out in the family's declaration order.
 #include "game/fpweapons/gun_script_base.h"
 #include "platform/core/reflect.h"
 
 namespace game::gunfields {
 
-enum : unsigned {
-    kStoredName = 1u << 0,
-    kScopes1To4 = 1u << 1,
-    kScopes2And3 = 1u << 2,
-    kIronSights = 1u << 3,
-    kSilencer = 1u << 4,
-    kAttachments = 1u << 5,
-    kFireRate = 1u << 6,
-    kAutoReloadSwitch = 1u << 7,
-    kBulletForce = 1u << 8,
-    kBulletInMag = 1u << 9,
-    kShootingFlag = 1u << 10,
-    kSiblingFlashNames = 1u << 11,
+enum class Scopes { None, OneToFour, TwoAndThree };
+// The automatic gun and the handgun spell the flash flag and light "enableMuzzleflash" and
+// "muzzleflashLight"; the other guns spell them "enableMuzzleFlash" and "muzzleFlashLight".
+enum class FlashSpelling { Muzzleflash, MuzzleFlash };
+
+// Which optional field groups a gun's type table has; every other field is common to the family.
+struct GunFields {
+    bool storedName;        // storedWeaponName
+    Scopes scopes;          // scopeN, scopeNTexture, scopeNTextureSize, scopeNAimFOV
+    bool ironSights;        // ironSights, alwaysShowIronSights, ironSightsAimFOV
+    bool silencer;          // silencer
+    bool attachments;       // WeaponAttachmentRenderers
+    bool fireRate;          // lastFired, fireRate
+    bool autoReloadSwitch;  // autoReload
+    bool bulletForce;       // bulletForce
+    bool bulletInMag;       // showBulletInMagDelay, bulletInMagRenderer
+    bool shootingFlag;      // isShooting ("shoot" below)
+    FlashSpelling flash;    // the spelling of the two flash fields
 };
+
+// One row per gun.
+// clang-format off
+//                                                 stored scopes               iron   silencer attach rate   autoRl force  inMag  shoot  flash
+inline constexpr GunFields kAutomaticGunFields{    true,  Scopes::OneToFour,   true,  true,    true,  true,  true,  true,  true,  false, FlashSpelling::Muzzleflash};
+inline constexpr GunFields kHandgunFields{         true,  Scopes::TwoAndThree, true,  true,    true,  false, true,  true,  true,  false, FlashSpelling::Muzzleflash};
+inline constexpr GunFields kSniperFields{          true,  Scopes::None,        false, true,    true,  true,  true,  true,  true,  false, FlashSpelling::MuzzleFlash};
+inline constexpr GunFields kBoltActionSniperFields{true,  Scopes::None,        false, true,    true,  true,  true,  true,  false, true,  FlashSpelling::MuzzleFlash};
+inline constexpr GunFields kPumpShotgunFields{     true,  Scopes::OneToFour,   true,  false,   true,  true,  true,  true,  false, true,  FlashSpelling::MuzzleFlash};
+inline constexpr GunFields kGrenadeLauncherFields{ false, Scopes::OneToFour,   true,  false,   true,  false, false, false, false, false, FlashSpelling::MuzzleFlash};
+inline constexpr GunFields kRocketLauncherFields{  false, Scopes::None,        false, false,   false, false, false, false, false, false, FlashSpelling::MuzzleFlash};
+// clang-format on
 
 template <class T>
 void scope(rs::TypeBuilder<T>& t, int n) {
@@ -44,35 +59,35 @@ void scope(rs::TypeBuilder<T>& t, int n) {
 }
 
 template <class T>
-void describe(rs::TypeBuilder<T>& t, unsigned has) {
+void describe(rs::TypeBuilder<T>& t, const GunFields& has) {
     using G = GunScriptBase;
     t.field("anim", &G::anim);
     t.field("gunCamera", &G::gunCamera);
     t.field("fovSpeed", &G::fovSpeed);
     t.field("defaultFov", &G::defaultFov);
     t.field("weaponName", &G::weaponName);
-    if (has & kStoredName) t.field("storedWeaponName", &G::storedWeaponName);
-    if (has & kScopes1To4)
+    if (has.storedName) t.field("storedWeaponName", &G::storedWeaponName);
+    if (has.scopes == Scopes::OneToFour)
         for (int n = 1; n <= 4; ++n) scope(t, n);
-    if (has & kScopes2And3)
+    if (has.scopes == Scopes::TwoAndThree)
         for (int n = 2; n <= 3; ++n) scope(t, n);
-    if (has & kIronSights) {
+    if (has.ironSights) {
         t.field("ironSights", &G::ironSights);
         t.field("alwaysShowIronSights", &G::alwaysShowIronSights);
         t.field("ironSightsAimFOV", &G::ironSightsAimFOV);
     }
-    if (has & kSilencer) t.field("silencer", &G::silencer);
-    if (has & kAttachments) t.field("WeaponAttachmentRenderers", &G::WeaponAttachmentRenderers);
+    if (has.silencer) t.field("silencer", &G::silencer);
+    if (has.attachments) t.field("WeaponAttachmentRenderers", &G::WeaponAttachmentRenderers);
     t.field("weaponSway", &G::weaponSway);
     t.field("swayAmount", &G::swayAmount);
     t.field("maxSwayAmount", &G::maxSwayAmount);
     t.field("swaySmoothValue", &G::swaySmoothValue);
     t.field("initialSwayPosition", &G::initialSwayPosition);
-    if (has & kFireRate) {
+    if (has.fireRate) {
         t.field("lastFired", &G::lastFired);
-        t.field("fireRate", &G::fireRate);
+        t.field("fireRate", &G::fireRate, rs::atLeast(0));
     }
-    if (has & kAutoReloadSwitch) t.field("autoReload", &G::autoReload);
+    if (has.autoReloadSwitch) t.field("autoReload", &G::autoReload);
     t.field("autoReloadDelay", &G::autoReloadDelay);
     t.field("isReloading", &G::isReloading);
     t.field("hasBeenHolstered", &G::hasBeenHolstered);
@@ -80,12 +95,12 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("isRunning", &G::isRunning);
     t.field("isAiming", &G::isAiming);
     t.field("isInspecting", &G::isInspecting);
-    if (has & kShootingFlag) t.field("isShooting", &G::isShooting);
+    if (has.shootingFlag) t.field("isShooting", &G::isShooting);
     t.field("currentAmmo", &G::currentAmmo);
-    t.field("ammo", &G::ammo);
+    t.field("ammo", &G::ammo, rs::atLeast(0));  // a negative magazine never runs dry
     t.field("outOfAmmo", &G::outOfAmmo);
-    if (has & kBulletForce) t.field("bulletForce", &G::bulletForce);
-    if (has & kBulletInMag) {
+    if (has.bulletForce) t.field("bulletForce", &G::bulletForce);
+    if (has.bulletInMag) {
         t.field("showBulletInMagDelay", &G::showBulletInMagDelay);
         t.field("bulletInMagRenderer", &G::bulletInMagRenderer);
     }
@@ -94,7 +109,7 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("minRandomValue", &G::minRandomValue);
     t.field("maxRandomValue", &G::maxRandomValue);
     t.field("randomMuzzleflashValue", &G::randomMuzzleflashValue);
-    const bool sibling = (has & kSiblingFlashNames) != 0;
+    const bool sibling = has.flash == FlashSpelling::MuzzleFlash;
     t.field(sibling ? "enableMuzzleFlash" : "enableMuzzleflash", &G::enableMuzzleflash);
     t.field("muzzleParticles", &G::muzzleParticles);
     t.field("enableSparks", &G::enableSparks);
@@ -114,6 +129,7 @@ void describe(rs::TypeBuilder<T>& t, unsigned has) {
     t.field("SoundClips", &G::SoundClips);
     t.field("soundHasPlayed", &G::soundHasPlayed);
     t.field("shootbtn", &G::shootbtn);
+    t.field("shootingNoise", &G::shootingNoise);
 }
 
 }  // namespace game::gunfields

@@ -108,30 +108,23 @@ namespace rs {
 // copied gun point at the copy's own children.
 template <game::GunRecord R>
 struct FieldCodec<R> {
-    static void read(const Json& j, R& v, ReadContext& c) {
-        if (!j.is_object()) detail::wrongType("an object of named references", j);
-        for (auto& [key, value] : j.items()) {
+    static void read(const DataReader& j, R& v, ReadContext& c) {
+        if (!j.isObject()) j.expected("an object of named references");
+        j.forEachMember([&](const std::string& key, const DataReader& value) {
             bool known = false;
-            try {
-                // Init-captures: clang 14 cannot capture a structured binding by name.
-                auto readAny = [&, &key = key, &value = value](auto... m) {
-                    ((known = known || readMember(key, value, v, c, m)), ...);
-                };
-                std::apply(readAny, R::members());
-            } catch (const DataError& e) {
-                throw DataError(key + ": " + e.what());
-            }
-            if (!known) throw DataError(key + ": unknown key (the record has " + keyList() + ")");
-        }
+            std::apply([&](auto... m) { ((known = known || readMember(key, value, v, c, m)), ...); },
+                       R::members());
+            if (!known) value.fail("unknown key (the record has " + keyList() + ")");
+        });
     }
-    static Json write(const R& v, WriteContext& c) {
-        Json o = Json::object();
+    static void write(const R& v, DataWriter& out, WriteContext& c) {
+        out.beginObject();
         std::apply(
             [&](auto... m) {
-                ((o[m.first] = FieldCodec<MemberType<decltype(m)>>::write(v.*m.second, c)), ...);
+                ((out.key(m.first), FieldCodec<MemberType<decltype(m)>>::write(v.*m.second, out, c)), ...);
             },
             R::members());
-        return o;
+        out.endObject();
     }
     static void copy(const R& src, R& dst, CopyContext& c) {
         std::apply(
@@ -146,12 +139,13 @@ private:
     using MemberType = std::remove_cvref_t<decltype(std::declval<R&>().*(std::declval<P>().second))>;
 
     template <class P>
-    static bool readMember(const std::string& key, const Json& value, R& v, ReadContext& c, const P& m) {
+    static bool readMember(const std::string& key, const DataReader& value, R& v, ReadContext& c,
+                           const P& m) {
         if (key != m.first) return false;
         using F = MemberType<P>;
         if constexpr (std::is_same_v<F, std::vector<Ref<Entity>>>) {
             // A single reference is a list of one.
-            if (!value.is_array()) {
+            if (!value.isList()) {
                 Ref<Entity> one;
                 FieldCodec<Ref<Entity>>::read(value, one, c);
                 v.*m.second = one ? std::vector<Ref<Entity>>{one} : std::vector<Ref<Entity>>{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -120,7 +121,9 @@ void GunScriptBase::update() {
 void GunScriptBase::aim() {
     rs::Engine& e = engine();
     // The flags tested here are last frame's: this frame's animation check comes later.
-    const bool aiming = e.input().getButton("Fire2") && !isReloading && !isRunning && !isInspecting;
+    const AimButton* button = aimbtn.get();
+    const bool aimHeld = e.input().getButton("Fire2") || (button && button->Pressed);
+    const bool aiming = aimHeld && !isReloading && !isRunning && !isInspecting;
     const float factor = rs::math::clamp01(e.time().deltaTime() * fovSpeed);
     rs::Camera* cam = gunCamera.get();
     rs::Animator* a = anim.get();
@@ -147,6 +150,8 @@ void GunScriptBase::aim() {
 }
 
 void GunScriptBase::timeScaleKeys() {
+    // Test keys: a player pressing 5 would freeze the game, so they work only in a tester's run.
+    if (!engine().config().debug) return;
     struct Step {
         rs::Key key;
         float scale;
@@ -326,6 +331,8 @@ void GunScriptBase::playShot(const rs::AudioClipRef& clip) {
         src->clip = clip;
         src->play();
     }
+    // Gunfire alerts the soldiers within earshot (the owner turns it into a noise they hear).
+    entity().sendMessageUpwards(msg::MakeNoise, shootingNoise);
 }
 
 void GunScriptBase::restartAimFireStates() {
@@ -399,8 +406,24 @@ rs::Entity* GunScriptBase::spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity
     return &engine().instantiate(*proto, at->transform().position(), at->transform().rotation());
 }
 
+rs::Entity* GunScriptBase::spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Entity* at) {
+    rs::Entity* shot = spawnAt(prefab, at);
+    rs::PhysicsWorld* world = rs::PhysicsWorld::of(engine());
+    if (!shot || !world) return shot;
+    // The rig is the nearest body above the gun: a rigid body or a character controller.
+    rs::Entity* rig = nullptr;
+    for (rs::Transform* t = &transform(); t && !rig; t = t->parent())
+        if (t->entity().getComponent<rs::Rigidbody>() || t->entity().getComponent<rs::CharacterController>())
+            rig = &t->entity();
+    if (!rig) return shot;
+    const std::vector<rs::Collider*> own = shot->getComponentsInChildren<rs::Collider>();
+    for (rs::Collider* mine : rig->getComponentsInChildren<rs::Collider>())
+        for (rs::Collider* c : own) world->ignoreCollision(*c, *mine);
+    return shot;
+}
+
 void GunScriptBase::spawnBullet(rs::Entity* at) {
-    rs::Entity* bullet = spawnAt(Prefabs.bulletPrefab, at);
+    rs::Entity* bullet = spawnShot(Prefabs.bulletPrefab, at);
     if (!bullet) return;
     if (rs::Rigidbody* body = bullet->getComponent<rs::Rigidbody>()) {
         body->setVelocity(bullet->transform().forward() * bulletForce);
@@ -417,7 +440,7 @@ void GunScriptBase::spawnCasing() {
 
 rs::Routine GunScriptBase::GrenadeSpawnDelay() {
     co_await rs::Seconds(grenadeSpawnDelay);
-    spawnAt(Prefabs.grenadePrefab, Spawnpoints.grenadeSpawnPoint.get());
+    spawnShot(Prefabs.grenadePrefab, Spawnpoints.grenadeSpawnPoint.get());
 }
 
 rs::Routine GunScriptBase::MuzzleFlashLight() {

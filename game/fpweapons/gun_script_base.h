@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/controls/aim_button.h"
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_groups.h"
 #include "platform/animation/animation.h"
@@ -102,6 +103,10 @@ public:
     soundClips SoundClips;
     bool soundHasPlayed = false;
     rs::Ref<ShootButton> shootbtn;
+    // The on-screen aim button of the scoped rifles; aiming reads it beside "Fire2".
+    rs::Ref<AimButton> aimbtn;
+    // How far a shot is heard by enemies, in units: every shot sends "MakeNoise" up to the owner.
+    float shootingNoise = 20;
 
     void awake() override;
     void start() override;
@@ -170,6 +175,10 @@ protected:
     // One shot of the automatic rifle and the sniper rifle, once their trigger allows it.
     void rifleShot();
     rs::Entity* spawnAt(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
+    // A bullet, rocket or grenade leaving this gun: spawned as spawnAt does, it never collides
+    // with the shooter's own rig (the body the gun is carried by, and everything under it), so a
+    // shot fired steeply down does not burst on or glance off the shooter.
+    rs::Entity* spawnShot(const rs::Ref<rs::Entity>& prefab, rs::Entity* at);
     void spawnBullet(rs::Entity* at);
     void spawnCasing();
     void startAutoReload();

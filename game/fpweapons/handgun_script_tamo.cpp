@@ -7,8 +7,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(HandgunScriptTAMO, "HandgunScriptTAMO") {
-    describe(t, kStoredName | kScopes2And3 | kIronSights | kSilencer | kAttachments | kAutoReloadSwitch |
-                    kBulletForce | kBulletInMag);
+    describe(t, kHandgunFields);
     t.field("sliderBackTimer", &HandgunScriptTAMO::sliderBackTimer);
     t.field("hasStartedSliderBack", &HandgunScriptTAMO::hasStartedSliderBack);
 }

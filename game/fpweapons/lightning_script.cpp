@@ -31,9 +31,14 @@ RS_COMPONENT(LightningScript, "LightningScript") {
     t.field("lightningScale", &LightningScript::lightningScale);
 }
 
+rs::Camera* LightningScript::camera() {
+    if (rs::Camera* c = gunCamera.get()) return c;
+    return rs::Camera::main(engine());
+}
+
 void LightningScript::start() {
     if (rs::Light* l = lightObject.get()) l->setEnabled(false);
-    if (rs::Camera* c = gunCamera.get()) c->backgroundColor = mainBackgroundColor;
+    if (rs::Camera* c = camera()) c->backgroundColor = mainBackgroundColor;
 }
 
 void LightningScript::update() {
@@ -52,7 +57,7 @@ void LightningScript::flashOn() {
         l->setEnabled(true);
         l->intensity = RandomRange(r, minIntensity, maxIntensity);
     }
-    if (rs::Camera* c = gunCamera.get()) c->backgroundColor = lightningBackgroundColor;
+    if (rs::Camera* c = camera()) c->backgroundColor = lightningBackgroundColor;
     rs::SpriteRenderer* bolt = lightningSpriteRenderer.get();
     if (bolt) {
         bolt->setEnabled(true);
@@ -72,7 +77,7 @@ void LightningScript::flashOn() {
 
 void LightningScript::flashOff() {
     if (rs::Light* l = lightObject.get()) l->setEnabled(false);
-    if (rs::Camera* c = gunCamera.get()) c->backgroundColor = mainBackgroundColor;
+    if (rs::Camera* c = camera()) c->backgroundColor = mainBackgroundColor;
     if (rs::SpriteRenderer* bolt = lightningSpriteRenderer.get()) bolt->setEnabled(false);
 }
 

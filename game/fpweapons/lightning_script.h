@@ -25,6 +25,9 @@ public:
     rs::Color lightningBackgroundColor;
     float minSize = 0;
     float maxSize = 0;
+    // The camera whose background flashes. A scene with one rig per character cannot name the
+    // one that plays, so when it is left unset the flashes reach the main camera, the one the
+    // player sees, looked up at each flash.
     rs::Ref<rs::Camera> gunCamera;
     rs::Ref<rs::Light> lightObject;
     rs::Ref<rs::AudioSource> lightningSound;
@@ -41,6 +44,7 @@ private:
     rs::Routine Strike();
     void flashOn();
     void flashOff();
+    rs::Camera* camera();
 };
 
 }  // namespace game

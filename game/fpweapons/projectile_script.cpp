@@ -1,12 +1,7 @@
 #include "game/fpweapons/projectile_script.h"
 
-#include <array>
-
 #include "game/common/tags.h"
-#include "game/fpweapons/explosive_barrel_script.h"
-#include "game/fpweapons/gas_tank_script.h"
 #include "game/fpweapons/target_script.h"
-#include "platform/animation/animation.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 
@@ -29,41 +24,15 @@ RS_COMPONENT(ProjectileScript, "ProjectileScript") {
     t.field("destroyDelay", &ProjectileScript::destroyDelay);
 }
 
-namespace {
-// Blasts run one at a time on the main thread, so one buffer serves them all.
-std::array<rs::Collider*, 512> blastHits;
-
-void knockDown(rs::Entity& e, TargetScript& target) {
-    if (rs::Animation* anim = e.getComponent<rs::Animation>()) anim->play("target_down");
-    target.isHit = true;
-}
-}  // namespace
-
-void ProjectileScript::Blast(rs::Engine& engine, const rs::Vec3& centre, float radius, float impulse) {
-    rs::PhysicsWorld* world = rs::PhysicsWorld::of(engine);
-    if (!world) return;
-    rs::QueryFilter every;
-    every.layerMask = rs::kAllLayers;
-    const int n = world->overlapSphere(centre, radius, blastHits, every);
-    for (int i = 0; i < n; ++i) {
-        rs::Collider* c = blastHits[static_cast<size_t>(i)];
-        if (!c || c->destroyed()) continue;
-        rs::Entity& e = c->entity();
-        if (rs::Rigidbody* rb = e.getComponent<rs::Rigidbody>())
-            rb->addExplosionForce(impulse, centre, radius, 3.0f);
-        if (e.compareTag(tags::Target)) {
-            if (TargetScript* target = e.getComponent<TargetScript>(); target && !target->isHit)
-                knockDown(e, *target);
-        } else if (e.compareTag(tags::ExplosiveBarrel)) {
-            if (ExplosiveBarrelScript* barrel = e.getComponent<ExplosiveBarrelScript>())
-                barrel->explode = true;
-        } else if (e.compareTag(tags::GasTank)) {
-            if (GasTankScript* tank = e.getComponent<GasTankScript>()) {
-                tank->isHit = true;
-                tank->explosionTimer = 0.05f;
-            }
-        }
-    }
+Blast ProjectileScript::BlastAt(const rs::Vec3& centre, float radius, float impulse) {
+    Blast b;
+    b.centre = centre;
+    b.radius = radius;
+    b.impulse = impulse;
+    b.upwardsModifier = 3.0f;
+    b.playsTargetDown = true;
+    b.gasTankFuse = 0.05f;
+    return b;
 }
 
 void ProjectileScript::start() {
@@ -129,13 +98,13 @@ void ProjectileScript::onCollisionEnter(const rs::Collision& collision) {
     rs::Entity* prefab = explosionPrefab.get();
     if (prefab) e.instantiate(*prefab, point, rot);
 
+    const Blast blast = BlastAt(transform().position(), radius, power * 50.0f);
     if (rs::Entity* hit = collision.entity(); hit && hit->compareTag(tags::Target)) {
-        if (TargetScript* target = hit->getComponent<TargetScript>(); target && !target->isHit) {
+        if (TargetScript* target = hit->getComponent<TargetScript>(); target && !target->isHit)
             if (prefab) e.instantiate(*prefab, point, rot);
-            knockDown(*hit, *target);
-        }
+        ApplyBlastHit(*hit, blast);
     }
-    Blast(e, transform().position(), radius, power * 50.0f);
+    ApplyBlast(e, blast);
 }
 
 }  // namespace game

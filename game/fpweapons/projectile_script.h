@@ -2,6 +2,7 @@
 // A launcher rocket or grenade: pushed once when it appears, it bursts where it hits (pushing
 // bodies, knocking targets down and setting props off) or, when driven by a constant push, on its
 // own timer without pushing anything. Either way it hides and lingers a moment so trails fade.
+#include "game/fpweapons/blast.h"
 #include "platform/core/component.h"
 #include "platform/rendering/rendering.h"
 
@@ -29,9 +30,9 @@ public:
     void onCollisionEnter(const rs::Collision& collision) override;
 
     // The blast of the launcher projectiles and hand grenades: an explosion push (upward
-    // modifier 3) on every body within `radius`, then targets knocked down, barrels set off and
-    // gas tanks burst at once, by the tag of each collider caught.
-    static void Blast(rs::Engine& engine, const rs::Vec3& centre, float radius, float impulse);
+    // modifier 3) on every body within `radius`, then figures felled, targets knocked down,
+    // barrels set off and gas tanks burst at once.
+    static Blast BlastAt(const rs::Vec3& centre, float radius, float impulse);
 
 private:
     rs::Routine DestroyTimer();

@@ -9,8 +9,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(PumpShotgunScriptTAMO, "PumpShotgunScriptTAMO") {
-    describe(t, kStoredName | kScopes1To4 | kIronSights | kAttachments | kFireRate | kAutoReloadSwitch |
-                    kBulletForce | kShootingFlag | kSiblingFlashNames);
+    describe(t, kPumpShotgunFields);
 }
 
 PumpShotgunScriptTAMO::PumpShotgunScriptTAMO() {

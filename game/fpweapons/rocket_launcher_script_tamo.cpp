@@ -7,7 +7,7 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(RocketLauncherScriptTAMO, "RocketLauncherScriptTAMO") {
-    describe(t, kSiblingFlashNames);
+    describe(t, kRocketLauncherFields);
     t.field("aimFov", &RocketLauncherScriptTAMO::aimFov);
     t.field("projectileRenderer", &RocketLauncherScriptTAMO::projectileRenderer);
     t.field("showProjectileDelay", &RocketLauncherScriptTAMO::showProjectileDelay);

@@ -8,12 +8,13 @@ namespace game {
 using namespace gunfields;
 
 RS_COMPONENT(SniperScriptTAMO, "SniperScriptTAMO") {
-    describe(t, kStoredName | kSilencer | kAttachments | kFireRate | kAutoReloadSwitch | kBulletForce |
-                    kBulletInMag | kSiblingFlashNames);
+    describe(t, kSniperFields);
     t.field("aimFOV", &SniperScriptTAMO::aimFOV);
     t.field("scopeRenderMaterial", &SniperScriptTAMO::scopeRenderMaterial);
     t.field("fadeColor", &SniperScriptTAMO::fadeColor);
     t.field("defaultColor", &SniperScriptTAMO::defaultColor);
+    // The scoped rifles aim from an on-screen button too (a touch screen has no "Fire2").
+    t.field("aimbtn", &GunScriptBase::aimbtn);
 }
 
 SniperScriptTAMO::SniperScriptTAMO() {

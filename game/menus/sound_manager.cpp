@@ -6,31 +6,28 @@
 
 namespace rs {
 
-void FieldCodec<game::Tovek::SoundManager::Sound>::read(const Json& j, game::Tovek::SoundManager::Sound& v,
-                                                        ReadContext& c) {
-    if (j.is_null() || j.is_string()) {
+void FieldCodec<game::Tovek::SoundManager::Sound>::read(const DataReader& j,
+                                                        game::Tovek::SoundManager::Sound& v, ReadContext& c) {
+    if (j.isNull() || j.isString()) {
         FieldCodec<AudioClipRef>::read(j, v.clip, c);
         return;
     }
-    if (!j.is_object()) detail::wrongType("a sound: {\"clip\": name}", j);
-    for (auto& [key, value] : j.items()) {
-        try {
-            if (key == "clip")
-                FieldCodec<AudioClipRef>::read(value, v.clip, c);
-            else if (key == "simultaneousPlayCount")
-                FieldCodec<int>::read(value, v.simultaneousPlayCount, c);
-            else
-                throw DataError("unknown key (a sound has clip and simultaneousPlayCount)");
-        } catch (const DataError& e) {
-            throw DataError(key + ": " + e.what());
-        }
-    }
+    if (!j.isObject()) j.expected("a sound: {\"clip\": name}");
+    j.forEachMember([&](const std::string& key, const DataReader& value) {
+        if (key == "clip")
+            FieldCodec<AudioClipRef>::read(value, v.clip, c);
+        else if (key == "simultaneousPlayCount")
+            FieldCodec<int>::read(value, v.simultaneousPlayCount, c);
+        else
+            value.fail("unknown key (a sound has clip and simultaneousPlayCount)");
+    });
 }
 
-Json FieldCodec<game::Tovek::SoundManager::Sound>::write(const game::Tovek::SoundManager::Sound& v,
-                                                         WriteContext& c) {
-    return Json{{"clip", FieldCodec<AudioClipRef>::write(v.clip, c)},
-                {"simultaneousPlayCount", v.simultaneousPlayCount}};
+void FieldCodec<game::Tovek::SoundManager::Sound>::write(const game::Tovek::SoundManager::Sound& v,
+                                                         DataWriter& out, WriteContext& c) {
+    out.beginObject().key("clip");
+    FieldCodec<AudioClipRef>::write(v.clip, out, c);
+    out.member("simultaneousPlayCount", v.simultaneousPlayCount).endObject();
 }
 
 }  // namespace rs

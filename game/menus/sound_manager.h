@@ -84,8 +84,8 @@ namespace rs {
 // {"clip": "tick", "simultaneousPlayCount": 0}; a bare sound name or null set only the clip.
 template <>
 struct FieldCodec<game::Tovek::SoundManager::Sound> {
-    static void read(const Json& j, game::Tovek::SoundManager::Sound& v, ReadContext& c);
-    static Json write(const game::Tovek::SoundManager::Sound& v, WriteContext& c);
+    static void read(const DataReader& j, game::Tovek::SoundManager::Sound& v, ReadContext& c);
+    static void write(const game::Tovek::SoundManager::Sound& v, DataWriter& out, WriteContext& c);
     static void copy(const game::Tovek::SoundManager::Sound& src, game::Tovek::SoundManager::Sound& dst,
                      CopyContext&) {
         dst = src;

@@ -1,7 +1,7 @@
-// Reading animator controllers and legacy clips from content JSON. Every error names the path
-// inside the document; the loader adds the file name.
+// Reading animator controllers and legacy clips from content JSON. Every error names the file and
+// the path inside the document.
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <optional>
 
 #include "platform/animation/animation.h"
@@ -11,50 +11,9 @@ namespace rs {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-    throw DataError(where + ": " + what);
-}
-
-void checkKeys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) fail(where, std::string("expected an object, got ") + j.type_name());
-    for (auto& [k, v] : j.items())
-        if (std::none_of(allowed.begin(), allowed.end(), [&k = k](const char* a) { return k == a; }))
-            fail(where, "unknown key \"" + k + "\"");
-}
-
-std::string readString(const Json& j, const std::string& where) {
-    if (!j.is_string()) fail(where, std::string("expected a string, got ") + j.type_name());
-    return j.get<std::string>();
-}
-
-float readNumber(const Json& j, const std::string& where) {
-    try {
-        return detail::readFloat(j);
-    } catch (const DataError& e) {
-        fail(where, e.what());
-    }
-}
-
-bool readBool(const Json& j, const std::string& where) {
-    if (!j.is_boolean()) fail(where, std::string("expected true or false, got ") + j.type_name());
-    return j.get<bool>();
-}
-
-Vec3 readVector(const Json& j, const std::string& where) {
-    try {
-        return readVec3(j);
-    } catch (const DataError& e) {
-        fail(where, e.what());
-    }
-}
-
-const Json& list(const Json& j, const std::string& where) {
-    if (!j.is_array()) fail(where, std::string("expected a list, got ") + j.type_name());
+DataReader listAt(const DataReader& j) {
+    if (!j.isList()) j.expected("a list");
     return j;
-}
-
-std::string at(const std::string& where, size_t i) {
-    return where + "[" + std::to_string(i) + "]";
 }
 
 // Behaviour fields may name content (a sound clip); entities of a scene are out of reach.
@@ -80,18 +39,14 @@ private:
 }  // namespace
 
 namespace anim {
-MessageArg eventArgument(const Json& j) {
-    if (j.is_null()) return std::monostate{};
-    if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) {
-        auto v = j.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) throw DataError("integer out of range: " + j.dump());
-        return static_cast<int>(v);
-    }
-    if (j.is_number()) return detail::readFloat(j);
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array() && j.size() == 3) return readVec3(j);
-    throw DataError("an event argument is none, a bool, an int, a float, a string or [x, y, z]");
+MessageArg eventArgument(const DataReader& j) {
+    if (j.isNull()) return std::monostate{};
+    if (j.isBool()) return j.asBool();
+    if (j.isInteger()) return j.asInt();
+    if (j.isNumber()) return j.asFloat();
+    if (j.isString()) return j.asString();
+    if (j.isList() && j.size() == 3) return readVec3(j);
+    j.fail("an event argument is none, a bool, an int, a float, a string or [x, y, z]");
 }
 }  // namespace anim
 
@@ -107,31 +62,31 @@ struct MotionParser {
         return static_cast<int>(targets.size() - 1);
     }
 
-    MotionChannel channel(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"target", "property", "keys", "tangents"});
+    MotionChannel channel(const DataReader& j) {
+        j.allowKeys({"target", "property", "keys", "tangents"});
         MotionChannel c;
-        c.target = targetIndex(j.contains("target") ? readString(j["target"], where + ".target") : ".");
-        std::string prop =
-            j.contains("property") ? readString(j["property"], where + ".property") : "position";
+        auto target = j.find("target");
+        c.target = targetIndex(target ? target->asString() : ".");
+        auto property = j.find("property");
+        std::string prop = property ? property->asString() : "position";
         if (prop == "position")
             c.property = MotionChannel::Property::Position;
         else if (prop == "rotation")
             c.property = MotionChannel::Property::Rotation;
         else
-            fail(where + ".property", "expected \"position\" or \"rotation\", got \"" + prop + "\"");
-        std::string mode = j.contains("tangents") ? readString(j["tangents"], where + ".tangents") : "smooth";
+            property->fail("expected \"position\" or \"rotation\", got \"" + prop + "\"");
+        auto tangents = j.find("tangents");
+        std::string mode = tangents ? tangents->asString() : "smooth";
         if (mode != "smooth" && mode != "linear" && mode != "flat")
-            fail(where + ".tangents", "expected \"smooth\", \"linear\" or \"flat\", got \"" + mode + "\"");
-        if (!j.contains("keys")) fail(where, "a motion channel needs \"keys\"");
-        const Json& keys = list(j["keys"], where + ".keys");
-        if (keys.empty()) fail(where + ".keys", "a motion channel needs at least one key");
+            tangents->fail("expected \"smooth\", \"linear\" or \"flat\", got \"" + mode + "\"");
+        if (!j.has("keys")) j.fail("a motion channel needs \"keys\"");
+        DataReader keys = listAt(j["keys"]);
+        if (keys.empty()) keys.fail("a motion channel needs at least one key");
         std::vector<Keyframe> kx, ky, kz;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const Json& k = keys[i];
-            std::string w = at(where + ".keys", i);
-            if (!k.is_array() || k.size() != 2) fail(w, "a key is [normalisedTime, [x, y, z]]");
-            float t = readNumber(k[0], w + "[0]");
-            Vec3 v = readVector(k[1], w + "[1]");
+        for (DataReader k : keys.elements()) {
+            if (!k.isList() || k.size() != 2) k.fail("a key is [normalisedTime, [x, y, z]]");
+            float t = k[0].asFloat();
+            Vec3 v = readVec3(k[1]);
             kx.push_back({t, v.x});
             ky.push_back({t, v.y});
             kz.push_back({t, v.z});
@@ -141,23 +96,16 @@ struct MotionParser {
         return c;
     }
 
-    static AnimationEventDef event(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"time", "method", "argument"});
+    static AnimationEventDef event(const DataReader& j) {
+        j.allowKeys({"time", "method", "argument"});
         AnimationEventDef e;
-        if (!j.contains("time") || !j.contains("method"))
-            fail(where, "an event needs \"time\" and \"method\"");
-        e.time = readNumber(j["time"], where + ".time");
-        if (e.time < 0) fail(where + ".time", "must not be negative");
-        std::string method = readString(j["method"], where + ".method");
-        if (method.empty()) fail(where + ".method", "must not be empty");
+        if (!j.has("time") || !j.has("method")) j.fail("an event needs \"time\" and \"method\"");
+        e.time = j["time"].asFloat();
+        if (e.time < 0) j["time"].fail("must not be negative");
+        const std::string& method = j["method"].asString();
+        if (method.empty()) j["method"].fail("must not be empty");
         e.method = MessageId(method);
-        if (j.contains("argument")) {
-            try {
-                e.argument = anim::eventArgument(j["argument"]);
-            } catch (const DataError& ex) {
-                fail(where + ".argument", ex.what());
-            }
-        }
+        if (auto argument = j.find("argument")) e.argument = anim::eventArgument(*argument);
         return e;
     }
 };
@@ -166,29 +114,25 @@ class ControllerParser {
 public:
     ControllerParser(AnimatorController& c, Engine* engine) : c_(c), engine_(engine) {}
 
-    void parse(const Json& j) {
-        checkKeys(j, "(root)", {"parameters", "layers", "rig"});
-        if (j.contains("parameters")) {
-            const Json& ps = list(j["parameters"], "parameters");
-            for (size_t i = 0; i < ps.size(); ++i) parameter(ps[i], at("parameters", i));
-        }
-        if (!j.contains("layers")) fail("layers", "a controller needs at least one layer");
-        const Json& ls = list(j["layers"], "layers");
-        if (ls.empty()) fail("layers", "a controller needs at least one layer");
-        for (size_t i = 0; i < ls.size(); ++i) layer(ls[i], at("layers", i));
-        if (j.contains("rig")) rig(j["rig"], "rig");
+    void parse(const DataReader& j) {
+        j.allowKeys({"parameters", "layers", "rig"});
+        if (auto ps = j.find("parameters"))
+            for (DataReader p : listAt(*ps).elements()) parameter(p);
+        if (!j.has("layers")) j.fail("a controller needs at least one layer in \"layers\"");
+        DataReader ls = listAt(j["layers"]);
+        if (ls.empty()) ls.fail("a controller needs at least one layer");
+        for (DataReader l : ls.elements()) layer(l);
+        if (auto r = j.find("rig")) rig(*r);
     }
 
 private:
-    void parameter(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"name", "type", "default"});
+    void parameter(const DataReader& j) {
+        j.allowKeys({"name", "type", "default"});
         AnimatorParamDef p;
-        if (!j.contains("name") || !j.contains("type"))
-            fail(where, "a parameter needs \"name\" and \"type\"");
-        p.name = readString(j["name"], where + ".name");
-        if (c_.parameterIndex(p.name) >= 0)
-            fail(where + ".name", "parameter \"" + p.name + "\" is declared twice");
-        std::string type = readString(j["type"], where + ".type");
+        if (!j.has("name") || !j.has("type")) j.fail("a parameter needs \"name\" and \"type\"");
+        p.name = j["name"].asString();
+        if (c_.parameterIndex(p.name) >= 0) j["name"].fail("parameter \"" + p.name + "\" is declared twice");
+        const std::string& type = j["type"].asString();
         if (type == "float")
             p.type = AnimatorParamType::Float;
         else if (type == "int")
@@ -198,73 +142,63 @@ private:
         else if (type == "trigger")
             p.type = AnimatorParamType::Trigger;
         else
-            fail(where + ".type", "expected float, int, bool or trigger, got \"" + type + "\"");
-        if (j.contains("default")) {
-            const Json& d = j["default"];
+            j["type"].fail("expected float, int, bool or trigger, got \"" + type + "\"");
+        if (auto d = j.find("default")) {
             if (p.type == AnimatorParamType::Bool)
-                p.defaultValue = readBool(d, where + ".default") ? 1.f : 0.f;
+                p.defaultValue = d->asBool() ? 1.f : 0.f;
             else if (p.type == AnimatorParamType::Trigger)
-                fail(where + ".default", "a trigger has no default");
+                d->fail("a trigger has no default");
             else
-                p.defaultValue = readNumber(d, where + ".default");
+                p.defaultValue = d->asFloat();
             if (p.type == AnimatorParamType::Int) p.defaultValue = std::round(p.defaultValue);
         }
         c_.parameters_.push_back(std::move(p));
     }
 
-    void layer(const Json& j, const std::string& where) {
-        checkKeys(j, where,
-                  {"name", "weight", "defaultState", "ikPass", "states", "transitions", "anyState"});
+    void layer(const DataReader& j) {
+        j.allowKeys({"name", "weight", "defaultState", "ikPass", "states", "transitions", "anyState"});
         AnimatorLayerDef l;
-        l.name = j.contains("name") ? readString(j["name"], where + ".name")
-                                    : "Layer " + std::to_string(c_.layers_.size());
-        if (c_.layerIndex(l.name) >= 0) fail(where + ".name", "layer \"" + l.name + "\" is declared twice");
-        if (j.contains("weight")) l.weight = std::clamp(readNumber(j["weight"], where + ".weight"), 0.f, 1.f);
+        auto name = j.find("name");
+        l.name = name ? name->asString() : "Layer " + std::to_string(c_.layers_.size());
+        if (c_.layerIndex(l.name) >= 0) (name ? *name : j).fail("layer \"" + l.name + "\" is declared twice");
+        if (auto w = j.find("weight")) l.weight = std::clamp(w->asFloat(), 0.f, 1.f);
         if (c_.layers_.empty()) l.weight = 1;  // the base layer always plays in full
-        if (j.contains("ikPass")) l.ikPass = readBool(j["ikPass"], where + ".ikPass");
-        if (!j.contains("states")) fail(where, "a layer needs \"states\"");
-        const Json& ss = list(j["states"], where + ".states");
-        if (ss.empty()) fail(where + ".states", "a layer needs at least one state");
-        for (size_t i = 0; i < ss.size(); ++i) {
-            std::string w = at(where + ".states", i);
-            l.states.push_back(state(ss[i], w));
+        if (auto ik = j.find("ikPass")) l.ikPass = ik->asBool();
+        if (!j.has("states")) j.fail("a layer needs \"states\"");
+        DataReader ss = listAt(j["states"]);
+        if (ss.empty()) ss.fail("a layer needs at least one state");
+        for (DataReader sj : ss.elements()) {
+            l.states.push_back(state(sj));
             for (size_t k = 0; k + 1 < l.states.size(); ++k)
                 if (l.states[k].name == l.states.back().name)
-                    fail(w + ".name", "state \"" + l.states.back().name + "\" is declared twice");
+                    sj["name"].fail("state \"" + l.states.back().name + "\" is declared twice");
         }
-        auto stateNamed = [&](const Json& v, const std::string& w) {
-            std::string n = readString(v, w);
+        auto stateNamed = [&](const DataReader& v) {
+            const std::string& n = v.asString();
             for (size_t i = 0; i < l.states.size(); ++i)
                 if (l.states[i].name == n) return static_cast<int>(i);
-            fail(w, "unknown state \"" + n + "\"");
+            v.fail("unknown state \"" + n + "\"");
         };
-        if (j.contains("defaultState"))
-            l.defaultState = stateNamed(j["defaultState"], where + ".defaultState");
-        if (j.contains("transitions")) {
-            const Json& ts = list(j["transitions"], where + ".transitions");
-            for (size_t i = 0; i < ts.size(); ++i) {
-                std::string w = at(where + ".transitions", i);
-                checkKeys(ts[i], w, {"from", "to", "conditions", "exitTime", "duration"});
-                if (!ts[i].contains("from"))
-                    fail(w, "a transition needs \"from\" (use the layer's \"anyState\" list for any state)");
-                AnimatorTransition t = transition(ts[i], w, stateNamed);
-                t.from = stateNamed(ts[i]["from"], w + ".from");
+        if (auto d = j.find("defaultState")) l.defaultState = stateNamed(*d);
+        if (auto ts = j.find("transitions")) {
+            for (DataReader tj : listAt(*ts).elements()) {
+                tj.allowKeys({"from", "to", "conditions", "exitTime", "duration"});
+                if (!tj.has("from"))
+                    tj.fail("a transition needs \"from\" (use the layer's \"anyState\" list for any state)");
+                AnimatorTransition t = transition(tj, stateNamed);
+                t.from = stateNamed(tj["from"]);
                 l.states[static_cast<size_t>(t.from)].transitions.push_back(
                     static_cast<int>(l.transitions.size()));
                 l.transitions.push_back(std::move(t));
             }
         }
-        if (j.contains("anyState")) {
-            const Json& ts = list(j["anyState"], where + ".anyState");
-            for (size_t i = 0; i < ts.size(); ++i) {
-                std::string w = at(where + ".anyState", i);
-                checkKeys(ts[i], w, {"to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
-                AnimatorTransition t = transition(ts[i], w, stateNamed);
-                if (ts[i].contains("canTransitionToSelf"))
-                    t.canTransitionToSelf =
-                        readBool(ts[i]["canTransitionToSelf"], w + ".canTransitionToSelf");
+        if (auto ts = j.find("anyState")) {
+            for (DataReader tj : listAt(*ts).elements()) {
+                tj.allowKeys({"to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
+                AnimatorTransition t = transition(tj, stateNamed);
+                if (auto self = tj.find("canTransitionToSelf")) t.canTransitionToSelf = self->asBool();
                 if (t.conditions.empty() && !t.hasExitTime)
-                    fail(w, "a transition from any state needs a condition or an exit time");
+                    tj.fail("a transition from any state needs a condition or an exit time");
                 l.anyState.push_back(static_cast<int>(l.transitions.size()));
                 l.transitions.push_back(std::move(t));
             }
@@ -273,36 +207,33 @@ private:
     }
 
     template <class StateNamed>
-    AnimatorTransition transition(const Json& j, const std::string& where, StateNamed& stateNamed) {
+    AnimatorTransition transition(const DataReader& j, StateNamed& stateNamed) {
         AnimatorTransition t;
-        if (!j.contains("to")) fail(where, "a transition needs \"to\"");
-        t.to = stateNamed(j["to"], where + ".to");
-        if (j.contains("exitTime") && !j["exitTime"].is_null()) {
+        if (!j.has("to")) j.fail("a transition needs \"to\"");
+        t.to = stateNamed(j["to"]);
+        if (auto exit = j.find("exitTime"); exit && !exit->isNull()) {
             t.hasExitTime = true;
-            t.exitTime = readNumber(j["exitTime"], where + ".exitTime");
-            if (t.exitTime < 0) fail(where + ".exitTime", "must not be negative");
+            t.exitTime = exit->asFloat();
+            if (t.exitTime < 0) exit->fail("must not be negative");
         }
-        if (j.contains("duration")) {
-            t.duration = readNumber(j["duration"], where + ".duration");
-            if (t.duration < 0) fail(where + ".duration", "must not be negative");
+        if (auto d = j.find("duration")) {
+            t.duration = d->asFloat();
+            if (t.duration < 0) d->fail("must not be negative");
         }
-        if (j.contains("conditions")) {
-            const Json& cs = list(j["conditions"], where + ".conditions");
-            for (size_t i = 0; i < cs.size(); ++i)
-                t.conditions.push_back(condition(cs[i], at(where + ".conditions", i)));
-        }
+        if (auto cs = j.find("conditions"))
+            for (DataReader cj : listAt(*cs).elements()) t.conditions.push_back(condition(cj));
         if (t.conditions.empty() && !t.hasExitTime)
-            fail(where, "a transition without conditions needs an exit time, or it would fire every frame");
+            j.fail("a transition without conditions needs an exit time, or it would fire every frame");
         return t;
     }
 
     // {"parameter": "Speed", "op": ">", "value": 0.1} or the short strings "Speed > 0.1",
     // "Aim" (a bool that is true, or a trigger that is set) and "!Aim".
-    AnimatorCondition condition(const Json& j, const std::string& where) {
+    AnimatorCondition condition(const DataReader& j) {
         std::string name, op;
         std::optional<float> value;
-        if (j.is_string()) {
-            std::string s = j.get<std::string>();
+        if (j.isString()) {
+            const std::string& s = j.asString();
             for (const char* o : {" >= ", " <= ", " == ", " != ", " > ", " < "}) {
                 size_t p = s.find(o);
                 if (p == std::string::npos) continue;
@@ -312,9 +243,9 @@ private:
                 try {
                     size_t used = 0;
                     value = std::stof(rest, &used);
-                    if (used != rest.size()) throw std::invalid_argument(rest);
+                    if (used != rest.size() || !std::isfinite(*value)) throw std::invalid_argument(rest);
                 } catch (const std::exception&) {
-                    fail(where, "expected a number after \"" + op + "\" in \"" + s + "\"");
+                    j.fail("expected a number after \"" + op + "\" in \"" + s + "\"");
                 }
                 break;
             }
@@ -325,33 +256,32 @@ private:
                     name = s, op = "true";
             }
         } else {
-            checkKeys(j, where, {"parameter", "op", "value"});
-            if (!j.contains("parameter")) fail(where, "a condition needs \"parameter\"");
-            name = readString(j["parameter"], where + ".parameter");
-            op = j.contains("op") ? readString(j["op"], where + ".op") : "true";
-            if (j.contains("value")) {
-                if (j["value"].is_boolean()) {
-                    if (!j.contains("op"))
-                        op = j["value"].get<bool>() ? "true" : "false";
+            j.allowKeys({"parameter", "op", "value"});
+            if (!j.has("parameter")) j.fail("a condition needs \"parameter\"");
+            name = j["parameter"].asString();
+            op = j.has("op") ? j["op"].asString() : "true";
+            if (auto v = j.find("value")) {
+                if (v->isBool()) {
+                    if (!j.has("op"))
+                        op = v->asBool() ? "true" : "false";
                     else
-                        fail(where + ".value", "a bool condition uses \"op\": \"true\" or \"false\"");
+                        v->fail("a bool condition uses \"op\": \"true\" or \"false\"");
                 } else {
-                    value = readNumber(j["value"], where + ".value");
+                    value = v->asFloat();
                 }
             }
         }
         AnimatorCondition c;
         c.parameter = c_.parameterIndex(name);
-        if (c.parameter < 0) fail(where, "unknown parameter \"" + name + "\"");
+        if (c.parameter < 0) j.fail("unknown parameter \"" + name + "\"");
         const AnimatorParamType type = c_.parameters_[static_cast<size_t>(c.parameter)].type;
         using Op = AnimatorCondition::Op;
         const bool numeric = type == AnimatorParamType::Float || type == AnimatorParamType::Int;
         if (op == ">" || op == "<" || op == "==" || op == "!=" || op == ">=" || op == "<=") {
-            if (!numeric)
-                fail(where, "\"" + name + "\" is not a number; \"" + op + "\" needs a float or int");
-            if (!value) fail(where, "\"" + op + "\" needs a value");
+            if (!numeric) j.fail("\"" + name + "\" is not a number; \"" + op + "\" needs a float or int");
+            if (!value) j.fail("\"" + op + "\" needs a value");
             if (type == AnimatorParamType::Float && (op == "==" || op == "!=" || op == ">=" || op == "<="))
-                fail(where, "a float is compared with \">\" or \"<\" only");
+                j.fail("a float is compared with \">\" or \"<\" only");
             c.value = *value;
             // Integer >= and <= are > and < shifted by one.
             if (op == ">")
@@ -368,113 +298,106 @@ private:
                 c.op = Op::NotEquals;
         } else if (op == "true" || op == "false") {
             if (type == AnimatorParamType::Trigger) {
-                if (op == "false") fail(where, "a trigger condition cannot be negated");
+                if (op == "false") j.fail("a trigger condition cannot be negated");
                 c.op = Op::Trigger;
             } else if (type == AnimatorParamType::Bool) {
                 c.op = op == "true" ? Op::IsTrue : Op::IsFalse;
             } else {
-                fail(where, "\"" + name + "\" is a number; compare it with an operator");
+                j.fail("\"" + name + "\" is a number; compare it with an operator");
             }
         } else {
-            fail(where, "unknown operator \"" + op + "\"");
+            j.fail("unknown operator \"" + op + "\"");
         }
         return c;
     }
 
-    AnimatorStateDef state(const Json& j, const std::string& where) {
-        checkKeys(j, where,
-                  {"name", "length", "loop", "speed", "speedParameter", "motion", "events", "rootMotion",
-                   "behaviours"});
+    AnimatorStateDef state(const DataReader& j) {
+        j.allowKeys({"name", "length", "loop", "speed", "speedParameter", "motion", "events", "rootMotion",
+                     "behaviours"});
         AnimatorStateDef s;
-        if (!j.contains("name")) fail(where, "a state needs a \"name\"");
-        s.name = readString(j["name"], where + ".name");
-        if (j.contains("length")) {
-            s.length = readNumber(j["length"], where + ".length");
-            if (s.length <= 0) fail(where + ".length", "must be above 0");
+        if (!j.has("name")) j.fail("a state needs a \"name\"");
+        s.name = j["name"].asString();
+        if (auto len = j.find("length")) {
+            s.length = len->asFloat();
+            if (s.length <= 0) len->fail("must be above 0");
         }
-        if (j.contains("loop")) s.loop = readBool(j["loop"], where + ".loop");
-        if (j.contains("speed")) s.speed = readNumber(j["speed"], where + ".speed");
-        if (j.contains("speedParameter")) {
-            std::string p = readString(j["speedParameter"], where + ".speedParameter");
+        if (auto loop = j.find("loop")) s.loop = loop->asBool();
+        if (auto speed = j.find("speed")) s.speed = speed->asFloat();
+        if (auto sp = j.find("speedParameter")) {
+            const std::string& p = sp->asString();
             s.speedParameter = c_.parameterIndex(p);
             if (s.speedParameter < 0 ||
                 c_.parameters_[static_cast<size_t>(s.speedParameter)].type != AnimatorParamType::Float)
-                fail(where + ".speedParameter", "unknown float parameter \"" + p + "\"");
+                sp->fail("unknown float parameter \"" + p + "\"");
         }
         MotionParser mp{c_.targets_};
-        if (j.contains("motion")) {
-            const Json& ms = list(j["motion"], where + ".motion");
-            for (size_t i = 0; i < ms.size(); ++i)
-                s.motion.push_back(mp.channel(ms[i], at(where + ".motion", i)));
+        if (auto ms = j.find("motion"))
+            for (DataReader m : listAt(*ms).elements()) s.motion.push_back(mp.channel(m));
+        if (auto es = j.find("events"))
+            for (DataReader e : listAt(*es).elements()) s.events.push_back(MotionParser::event(e));
+        if (auto rm = j.find("rootMotion")) {
+            rm->allowKeys({"velocity", "turn"});
+            if (auto v = rm->find("velocity")) s.rootVelocity = readVec3(*v);
+            if (auto t = rm->find("turn")) s.rootTurn = t->asFloat();
         }
-        if (j.contains("events")) {
-            const Json& es = list(j["events"], where + ".events");
-            for (size_t i = 0; i < es.size(); ++i)
-                s.events.push_back(MotionParser::event(es[i], at(where + ".events", i)));
-        }
-        if (j.contains("rootMotion")) {
-            std::string w = where + ".rootMotion";
-            checkKeys(j["rootMotion"], w, {"velocity", "turn"});
-            if (j["rootMotion"].contains("velocity"))
-                s.rootVelocity = readVector(j["rootMotion"]["velocity"], w + ".velocity");
-            if (j["rootMotion"].contains("turn"))
-                s.rootTurn = readNumber(j["rootMotion"]["turn"], w + ".turn");
-        }
-        if (j.contains("behaviours")) {
-            const Json& bs = list(j["behaviours"], where + ".behaviours");
-            for (size_t i = 0; i < bs.size(); ++i)
-                s.behaviours.push_back(behaviour(bs[i], at(where + ".behaviours", i)));
-        }
+        if (auto bs = j.find("behaviours"))
+            for (DataReader b : listAt(*bs).elements()) s.behaviours.push_back(behaviour(b));
         return s;
     }
 
-    std::shared_ptr<const Reflected> behaviour(const Json& j, const std::string& where) {
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-            fail(where, "a behaviour needs a \"type\"");
-        std::string typeName = j["type"].get<std::string>();
+    std::shared_ptr<const Reflected> behaviour(const DataReader& j) {
+        if (!j.isObject() || !j.has("type") || !j["type"].isString()) j.fail("a behaviour needs a \"type\"");
+        const std::string& typeName = j["type"].asString();
         const TypeInfo* type = TypeRegistry::get().find(typeName);
-        if (!type || type->isComponent) fail(where + ".type", "unknown state behaviour \"" + typeName + "\"");
+        if (!type || type->isComponent) j["type"].fail("unknown state behaviour \"" + typeName + "\"");
         std::unique_ptr<Reflected> r = type->instantiate();
         if (!dynamic_cast<StateBehaviour*>(r.get()))
-            fail(where + ".type", "\"" + typeName + "\" is not a state behaviour");
+            j["type"].fail("\"" + typeName + "\" is not a state behaviour");
         ControllerReadContext ctx(engine_);
-        for (auto& [key, value] : j.items()) {
-            if (key == "type") continue;
+        j.forEachMember([&](const std::string& key, const DataReader& value) {
+            if (key == "type") return;
             const FieldInfo* f = type->field(key);
-            if (!f) fail(where, typeName + " has no field \"" + key + "\"");
+            if (!f) j.fail(typeName + " has no field \"" + key + "\"");
             try {
                 f->read(*r, value, ctx);
             } catch (const DataError& e) {
-                fail(where + "." + key, e.what());
-            } catch (const Json::exception& e) {
-                fail(where + "." + key, e.what());
+                value.rethrow(e);
             }
-        }
+        });
         return std::shared_ptr<const Reflected>(std::move(r));
     }
 
-    void rig(const Json& j, const std::string& where) {
-        checkKeys(j, where, {"leftArm", "rightArm", "head"});
+    void rig(const DataReader& j) {
+        j.allowKeys({"leftArm", "rightArm", "head"});
         for (const char* arm : {"leftArm", "rightArm"}) {
-            if (!j.contains(arm)) continue;
-            const Json& a = list(j[arm], where + "." + arm);
-            if (a.size() != 3) fail(where + "." + arm, "an arm is [upperArm, forearm, hand] paths");
+            auto a = j.find(arm);
+            if (!a) continue;
+            listAt(*a);
+            if (a->size() != 3) a->fail("an arm is [upperArm, forearm, hand] paths");
             std::string* out = std::string(arm) == "leftArm" ? c_.rig_.leftArm : c_.rig_.rightArm;
-            for (size_t i = 0; i < 3; ++i) out[i] = readString(a[i], at(where + "." + arm, i));
+            for (size_t i = 0; i < 3; ++i) out[i] = (*a)[i].asString();
         }
-        if (j.contains("head")) c_.rig_.head = readString(j["head"], where + ".head");
+        if (auto h = j.find("head")) c_.rig_.head = h->asString();
     }
 
     AnimatorController& c_;
     Engine* engine_;
 };
 
-std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Json& j, const std::string& name,
+std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const DataReader& j,
+                                                                       const std::string& name,
                                                                        Engine* engine) {
     auto c = std::make_shared<AnimatorController>();
     c->name_ = name;
     ControllerParser(*c, engine).parse(j);
     return c;
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::string_view text,
+                                                                       const std::string& name,
+                                                                       Engine* engine) {
+    DataDocument doc = DataDocument::parse(text, "<" + name + ">");
+    return fromJson(doc.root(), name, engine);
 }
 
 int AnimatorController::parameterIndex(std::string_view name) const {
@@ -495,17 +418,19 @@ int AnimatorController::stateIndex(int layer, std::string_view name) const {
     return -1;
 }
 
-std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const Json& j, const std::string& defaultName) {
-    checkKeys(j, "(root)", {"name", "length", "wrap", "motion", "events"});
+std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const DataReader& j,
+                                                             const std::string& defaultName) {
+    j.allowKeys({"name", "length", "wrap", "motion", "events"});
     auto c = std::make_shared<AnimationClip>();
-    c->name = j.contains("name") ? readString(j["name"], "name") : defaultName;
-    if (c->name.empty()) fail("name", "a clip needs a name");
-    if (j.contains("length")) {
-        c->length = readNumber(j["length"], "length");
-        if (c->length <= 0) fail("length", "must be above 0");
+    auto name = j.find("name");
+    c->name = name ? name->asString() : defaultName;
+    if (c->name.empty()) (name ? *name : j).fail("a clip needs a name");
+    if (auto len = j.find("length")) {
+        c->length = len->asFloat();
+        if (c->length <= 0) len->fail("must be above 0");
     }
-    if (j.contains("wrap")) {
-        std::string w = readString(j["wrap"], "wrap");
+    if (auto wrap = j.find("wrap")) {
+        const std::string& w = wrap->asString();
         if (w == "once")
             c->wrap = Wrap::Once;
         else if (w == "loop")
@@ -515,55 +440,34 @@ std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const Json& j, cons
         else if (w == "clampForever")
             c->wrap = Wrap::ClampForever;
         else
-            fail("wrap", "expected once, loop, pingPong or clampForever, got \"" + w + "\"");
+            wrap->fail("expected once, loop, pingPong or clampForever, got \"" + w + "\"");
     }
     MotionParser mp{c->targets};
-    if (j.contains("motion")) {
-        const Json& ms = list(j["motion"], "motion");
-        for (size_t i = 0; i < ms.size(); ++i) c->motion.push_back(mp.channel(ms[i], at("motion", i)));
-    }
-    if (j.contains("events")) {
-        const Json& es = list(j["events"], "events");
-        for (size_t i = 0; i < es.size(); ++i)
-            c->events.push_back(MotionParser::event(es[i], at("events", i)));
-    }
+    if (auto ms = j.find("motion"))
+        for (DataReader m : listAt(*ms).elements()) c->motion.push_back(mp.channel(m));
+    if (auto es = j.find("events"))
+        for (DataReader e : listAt(*es).elements()) c->events.push_back(MotionParser::event(e));
     return c;
 }
 
 // ---- loading from content -----------------------------------------------------------------------
 
 namespace {
-Json readContentJson(Engine& engine, const char* folder, const std::string& name, std::string& file) {
-    file = engine.scenes().contentFile(folder, name);
+DataDocument readContentFile(Engine& engine, const char* folder, const std::string& name) {
+    std::string file = engine.scenes().contentFile(folder, name);
     if (file.empty()) throw DataError(std::string("bad ") + folder + " name \"" + name + "\"");
-    std::ifstream in(file);
-    if (!in) throw DataError(file + ": cannot open");
-    try {
-        return Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw DataError(file + ": " + e.what());
-    }
+    return DataDocument::readFile(file);
 }
 }  // namespace
 
 namespace anim {
 AnimatorControllerRef readControllerFile(Engine& engine, const std::string& name) {
-    std::string file;
-    Json j = readContentJson(engine, "animators", name, file);
-    try {
-        return AnimatorController::fromJson(j, name, &engine);
-    } catch (const DataError& e) {
-        throw DataError(file + ": " + e.what());
-    }
+    DataDocument doc = readContentFile(engine, "animators", name);
+    return AnimatorController::fromJson(doc.root(), name, &engine);
 }
 AnimationClipRef readClipFile(Engine& engine, const std::string& name) {
-    std::string file;
-    Json j = readContentJson(engine, "animations", name, file);
-    try {
-        return AnimationClip::fromJson(j, name);
-    } catch (const DataError& e) {
-        throw DataError(file + ": " + e.what());
-    }
+    DataDocument doc = readContentFile(engine, "animations", name);
+    return AnimationClip::fromJson(doc.root(), name);
 }
 }  // namespace anim
 
@@ -577,26 +481,26 @@ AnimationClipRef loadAnimationClip(Engine& engine, const std::string& name) {
     return anim::readClipFile(engine, name);
 }
 
-void FieldCodec<AnimatorControllerRef>::read(const Json& j, AnimatorControllerRef& v, ReadContext& c) {
-    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+void FieldCodec<AnimatorControllerRef>::read(const DataReader& j, AnimatorControllerRef& v, ReadContext& c) {
+    if (j.isNull() || (j.isString() && j.asString().empty())) {
         v = nullptr;
         return;
     }
-    if (!j.is_string()) detail::wrongType("a controller name", j);
-    v = loadAnimatorController(c.engine(), j.get<std::string>());
+    if (!j.isString()) j.expected("a controller name");
+    v = loadAnimatorController(c.engine(), j.asString());
 }
 
-void FieldCodec<AnimationClipRef>::read(const Json& j, AnimationClipRef& v, ReadContext& c) {
-    if (j.is_null()) {
+void FieldCodec<AnimationClipRef>::read(const DataReader& j, AnimationClipRef& v, ReadContext& c) {
+    if (j.isNull()) {
         v = nullptr;
         return;
     }
-    if (j.is_object()) {
+    if (j.isObject()) {
         v = AnimationClip::fromJson(j, "");
         return;
     }
-    if (!j.is_string()) detail::wrongType("a clip name or an inline clip", j);
-    v = loadAnimationClip(c.engine(), j.get<std::string>());
+    if (!j.isString()) j.expected("a clip name or an inline clip");
+    v = loadAnimationClip(c.engine(), j.asString());
 }
 
 }  // namespace rs

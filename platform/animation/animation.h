@@ -103,7 +103,10 @@ class AnimatorController {
 public:
     // Throws DataError with the path inside the document ("layers[0].transitions[2].to: ...").
     // The engine is needed when state behaviours have fields that refer to content.
-    static std::shared_ptr<const AnimatorController> fromJson(const Json& j, const std::string& name,
+    static std::shared_ptr<const AnimatorController> fromJson(const DataReader& j, const std::string& name,
+                                                              Engine* engine = nullptr);
+    // The same from text (tests, tools); errors name "<name>".
+    static std::shared_ptr<const AnimatorController> fromText(std::string_view text, const std::string& name,
                                                               Engine* engine = nullptr);
 
     const std::string& name() const { return name_; }
@@ -134,9 +137,9 @@ AnimatorControllerRef loadAnimatorController(Engine& engine, const std::string& 
 // Scene data: the controller's name, or null for none.
 template <>
 struct FieldCodec<AnimatorControllerRef> : FieldCodecCopyByValue<AnimatorControllerRef> {
-    static void read(const Json& j, AnimatorControllerRef& v, ReadContext& c);
-    static Json write(const AnimatorControllerRef& v, WriteContext&) {
-        return v ? Json(v->name()) : Json(nullptr);
+    static void read(const DataReader& j, AnimatorControllerRef& v, ReadContext& c);
+    static void write(const AnimatorControllerRef& v, DataWriter& out, WriteContext&) {
+        v ? out.value(v->name()) : out.null();
     }
 };
 
@@ -325,7 +328,7 @@ struct AnimationClip {
     std::vector<AnimationEventDef> events;
 
     // Throws DataError with the path inside the document.
-    static std::shared_ptr<const AnimationClip> fromJson(const Json& j, const std::string& defaultName);
+    static std::shared_ptr<const AnimationClip> fromJson(const DataReader& j, const std::string& defaultName);
 };
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
 
@@ -335,8 +338,10 @@ AnimationClipRef loadAnimationClip(Engine& engine, const std::string& name);
 // Scene data: a clip name from content/animations, or an inline clip object.
 template <>
 struct FieldCodec<AnimationClipRef> : FieldCodecCopyByValue<AnimationClipRef> {
-    static void read(const Json& j, AnimationClipRef& v, ReadContext& c);
-    static Json write(const AnimationClipRef& v, WriteContext&) { return v ? Json(v->name) : Json(nullptr); }
+    static void read(const DataReader& j, AnimationClipRef& v, ReadContext& c);
+    static void write(const AnimationClipRef& v, DataWriter& out, WriteContext&) {
+        v ? out.value(v->name) : out.null();
+    }
 };
 
 // The legacy animation component: a set of named clips, one playing at a time.
@@ -432,7 +437,7 @@ void forEachCrossing(float mark, float prev, float now, bool loop, F&& fn) {
     for (int i = 0; i < 1024 && m < now; ++i, m += 1.0f)
         if (m >= prev) fn();
 }
-MessageArg eventArgument(const Json& j);
+MessageArg eventArgument(const DataReader& j);
 // Uncached reads of content files (the module caches them); throw DataError with the file name.
 AnimatorControllerRef readControllerFile(Engine& engine, const std::string& name);
 AnimationClipRef readClipFile(Engine& engine, const std::string& name);

@@ -72,69 +72,64 @@ void AnimationCurve::setTangents(const char* mode) {
 }
 
 namespace {
-Keyframe readKey(const Json& k) {
+Keyframe readKey(const DataReader& k) {
     Keyframe key;
-    if (k.is_array()) {
-        if (k.size() != 2 && k.size() != 4) throw DataError("a key is [t, v] or [t, v, in, out]");
-        key.time = detail::readFloat(k[0]);
-        key.value = detail::readFloat(k[1]);
+    if (k.isList()) {
+        if (k.size() != 2 && k.size() != 4) k.fail("a key is [t, v] or [t, v, in, out]");
+        key.time = k[0].asFloat();
+        key.value = k[1].asFloat();
         if (k.size() == 4) {
-            key.inTangent = detail::readFloat(k[2]);
-            key.outTangent = detail::readFloat(k[3]);
+            key.inTangent = k[2].asFloat();
+            key.outTangent = k[3].asFloat();
         }
         return key;
     }
-    if (!k.is_object()) detail::wrongType("a key", k);
-    for (auto& [name, value] : k.items()) {
+    if (!k.isObject()) k.expected("a key");
+    k.forEachMember([&](const std::string& name, const DataReader& value) {
         if (name == "t" || name == "time")
-            key.time = detail::readFloat(value);
+            key.time = value.asFloat();
         else if (name == "v" || name == "value")
-            key.value = detail::readFloat(value);
+            key.value = value.asFloat();
         else if (name == "in")
-            key.inTangent = detail::readFloat(value);
+            key.inTangent = value.asFloat();
         else if (name == "out")
-            key.outTangent = detail::readFloat(value);
+            key.outTangent = value.asFloat();
         else
-            throw DataError("unknown key field \"" + name + "\"");
-    }
+            k.fail("unknown key field \"" + name + "\"");
+    });
     return key;
 }
 }  // namespace
 
-AnimationCurve readCurve(const Json& j) {
-    const Json* list = &j;
+AnimationCurve readCurve(const DataReader& j) {
+    DataReader list = j;
     std::string mode;
-    if (j.is_object()) {
-        for (auto& [name, value] : j.items())
-            if (name != "keys" && name != "tangents") throw DataError("unknown curve field \"" + name + "\"");
-        if (!j.contains("keys")) throw DataError("a curve needs \"keys\"");
-        list = &j["keys"];
-        if (j.contains("tangents")) {
-            if (!j["tangents"].is_string()) detail::wrongType("a tangent mode", j["tangents"]);
-            mode = j["tangents"].get<std::string>();
+    if (j.isObject()) {
+        j.forEachMember([&](const std::string& name, const DataReader&) {
+            if (name != "keys" && name != "tangents") j.fail("unknown curve field \"" + name + "\"");
+        });
+        if (!j.has("keys")) j.fail("a curve needs \"keys\"");
+        list = j["keys"];
+        if (auto t = j.find("tangents")) {
+            if (!t->isString()) t->expected("a tangent mode");
+            mode = t->asString();
             if (mode != "linear" && mode != "smooth" && mode != "flat")
-                throw DataError("tangents: expected \"linear\", \"smooth\" or \"flat\", got \"" + mode +
-                                "\"");
+                t->fail("expected \"linear\", \"smooth\" or \"flat\", got \"" + mode + "\"");
         }
     }
-    if (!list->is_array()) detail::wrongType("a list of keys", *list);
+    if (!list.isList()) list.expected("a list of keys");
     std::vector<Keyframe> keys;
-    for (size_t i = 0; i < list->size(); ++i) {
-        try {
-            keys.push_back(readKey((*list)[i]));
-        } catch (const DataError& e) {
-            throw DataError("[" + std::to_string(i) + "]: " + e.what());
-        }
-    }
+    for (DataReader k : list.elements()) keys.push_back(readKey(k));
     AnimationCurve curve(std::move(keys));
     if (!mode.empty()) curve.setTangents(mode.c_str());
     return curve;
 }
 
-Json FieldCodec<AnimationCurve>::write(const AnimationCurve& v, WriteContext&) {
-    Json a = Json::array();
-    for (const Keyframe& k : v.keys()) a.push_back(Json::array({k.time, k.value, k.inTangent, k.outTangent}));
-    return a;
+void FieldCodec<AnimationCurve>::write(const AnimationCurve& v, DataWriter& out, WriteContext&) {
+    out.beginList();
+    for (const Keyframe& k : v.keys())
+        out.beginList().value(k.time).value(k.value).value(k.inTangent).value(k.outTangent).endList();
+    out.endList();
 }
 
 }  // namespace rs

@@ -47,12 +47,12 @@ private:
 //   [[t, v], [t, v, inTangent, outTangent], {"t": 0, "v": 1, "in": 0, "out": 0}, ...]
 //   {"keys": [...], "tangents": "linear" | "smooth" | "flat"}
 // A key without tangents has slopes of 0 unless the object form names a tangent mode.
-AnimationCurve readCurve(const Json& j);
+AnimationCurve readCurve(const DataReader& j);
 
 template <>
 struct FieldCodec<AnimationCurve> : FieldCodecCopyByValue<AnimationCurve> {
-    static void read(const Json& j, AnimationCurve& v, ReadContext&) { v = readCurve(j); }
-    static Json write(const AnimationCurve& v, WriteContext&);
+    static void read(const DataReader& j, AnimationCurve& v, ReadContext&) { v = readCurve(j); }
+    static void write(const AnimationCurve& v, DataWriter& out, WriteContext&);
 };
 
 }  // namespace rs

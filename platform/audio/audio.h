@@ -51,8 +51,10 @@ AudioClipRef loadAudioClip(Engine& engine, const std::string& name);
 // Scene data: a sound's name (content/sounds/NAME.wav), or null for none.
 template <>
 struct FieldCodec<AudioClipRef> : FieldCodecCopyByValue<AudioClipRef> {
-    static void read(const Json& j, AudioClipRef& v, ReadContext& c);
-    static Json write(const AudioClipRef& v, WriteContext&) { return v ? Json(v->name()) : Json(nullptr); }
+    static void read(const DataReader& j, AudioClipRef& v, ReadContext& c);
+    static void write(const AudioClipRef& v, DataWriter& out, WriteContext&) {
+        v ? out.value(v->name()) : out.null();
+    }
 };
 
 // ---- backend seam ---------------------------------------------------------------------------

@@ -94,13 +94,13 @@ AudioClipRef loadAudioClip(Engine& engine, const std::string& name) {
     return detail::readClipFile(engine, name);
 }
 
-void FieldCodec<AudioClipRef>::read(const Json& j, AudioClipRef& v, ReadContext& c) {
-    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+void FieldCodec<AudioClipRef>::read(const DataReader& j, AudioClipRef& v, ReadContext& c) {
+    if (j.isNull() || (j.isString() && j.asString().empty())) {
         v = nullptr;
         return;
     }
-    if (!j.is_string()) detail::wrongType("a sound name", j);
-    v = loadAudioClip(c.engine(), j.get<std::string>());
+    if (!j.isString()) j.expected("a sound name");
+    v = loadAudioClip(c.engine(), j.asString());
 }
 
 }  // namespace rs

@@ -42,6 +42,9 @@ struct EngineConfig {
     bool echoLog = true;
     int screenWidth = 1280, screenHeight = 720;
     int maxFixedStepsPerFrame = 8;
+    // A tester's run (`--debug`): the game keeps its test and debug controls on screen and on
+    // the keys. A player's run leaves it off.
+    bool debug = false;
 };
 
 class Engine {

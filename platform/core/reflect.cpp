@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/engine.h"
 
@@ -60,70 +61,59 @@ bool TypeInfo::derivesFrom(const TypeInfo& other) const {
     return false;
 }
 
+std::string FieldRange::describe() const {
+    auto num = [](double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    if (min > -inf && max < inf) return "from " + num(min) + " to " + num(max);
+    if (min > -inf) return "at least " + num(min);
+    return "at most " + num(max);
+}
+
 namespace detail {
-
-[[noreturn]] void wrongType(const char* expected, const Json& got) {
-    throw DataError(std::string("expected ") + expected + ", got " + got.type_name() +
-                    (got.is_primitive() ? " " + got.dump() : ""));
+void rangeError(const DataReader& j, double, const FieldRange& range) {
+    std::string limits = range.describe();
+    j.expected((limits.rfind("at ", 0) == 0 ? "a value of " : "a value ") + limits);
 }
-
-float readFloat(const Json& j) {
-    if (!j.is_number()) wrongType("a number", j);
-    double d = j.get<double>();
-    if (!std::isfinite(d)) throw DataError("number is not finite");
-    return static_cast<float>(d);
-}
-
 }  // namespace detail
-
-void FieldCodec<int>::read(const Json& j, int& v, ReadContext&) {
-    if (j.is_number_integer()) {
-        auto x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) throw DataError("integer out of range: " + j.dump());
-        v = static_cast<int>(x);
-        return;
-    }
-    // 3.0 is accepted as 3; 3.5 is not an int.
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2147483647.0) {
-            v = static_cast<int>(d);
-            return;
-        }
-    }
-    detail::wrongType("an integer", j);
-}
 
 namespace {
 template <size_t N>
-std::array<float, N> readFloats(const Json& j, const char* what) {
-    if (!j.is_array() || j.size() != N) throw DataError(std::string("expected ") + what);
+std::array<float, N> readFloats(const DataReader& j, const char* what) {
+    if (!j.isList() || j.size() != N) j.expected(what);
     std::array<float, N> out{};
-    for (size_t i = 0; i < N; ++i) out[i] = detail::readFloat(j[i]);
+    for (size_t i = 0; i < N; ++i) out[i] = j[i].asFloat();
     return out;
 }
 }  // namespace
 
-Vec2 readVec2(const Json& j) {
+Vec2 readVec2(const DataReader& j) {
     auto a = readFloats<2>(j, "[x, y]");
     return {a[0], a[1]};
 }
-Vec3 readVec3(const Json& j) {
+Vec3 readVec3(const DataReader& j) {
     auto a = readFloats<3>(j, "[x, y, z]");
     return {a[0], a[1], a[2]};
 }
-Vec4 readVec4(const Json& j) {
+Vec4 readVec4(const DataReader& j) {
     auto a = readFloats<4>(j, "[x, y, z, w]");
     return {a[0], a[1], a[2], a[3]};
 }
-Color readColor(const Json& j) {
-    if (j.is_array() && j.size() == 3) {
+void writeVec3(const Vec3& v, DataWriter& out) {
+    out.beginList().value(v.x).value(v.y).value(v.z).endList();
+}
+Color readColor(const DataReader& j) {
+    if (j.isList() && j.size() == 3) {
         auto a = readFloats<3>(j, "[r, g, b]");
         return {a[0], a[1], a[2], 1};
     }
-    if (j.is_string()) {
+    if (j.isString()) {
         // "#rrggbb" or "#rrggbbaa"
-        std::string s = j.get<std::string>();
+        const std::string& s = j.asString();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
             std::all_of(s.begin() + 1, s.end(),
                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
@@ -132,50 +122,55 @@ Color readColor(const Json& j) {
             };
             return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         }
-        throw DataError("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
+        j.fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
     }
     auto a = readFloats<4>(j, "a colour [r, g, b(, a)]");
     return {a[0], a[1], a[2], a[3]};
 }
-Quat readRotation(const Json& j) {
-    if (j.is_object() && j.contains("quat")) {
-        auto a = readFloats<4>(j["quat"], "{\"quat\": [x, y, z, w]}");
+Quat readRotation(const DataReader& j) {
+    if (j.isObject() && j.has("quat")) {
+        DataReader quat = j["quat"];
+        auto a = readFloats<4>(quat, "{\"quat\": [x, y, z, w]}");
         Quat q(a[3], a[0], a[1], a[2]);
-        if (glm::length(q) < 1e-6f) throw DataError("rotation quaternion has zero length");
+        // Each part fits a float, but the sum of their squares may not.
+        float len = glm::length(q);
+        if (!std::isfinite(len) || len < 1e-6f) quat.fail("rotation quaternion has zero or no finite length");
         return glm::normalize(q);
     }
     return math::fromEuler(readVec3(j));
 }
 
-Json FieldCodec<Quat>::write(const Quat& v, WriteContext&) {
-    Vec3 e = math::toEuler(v);
-    return Json::array({e.x, e.y, e.z});
+void FieldCodec<Quat>::write(const Quat& v, DataWriter& out, WriteContext&) {
+    writeVec3(math::toEuler(v), out);
 }
 
-void FieldCodec<LayerMask>::read(const Json& j, LayerMask& v, ReadContext& c) {
-    if (j.is_number_integer()) {
-        auto x = j.get<int64_t>();
+int readLayer(const DataReader& j, Engine& engine) {
+    int layer = -1;
+    if (j.isNumber()) {
+        double d = j.asDouble();
+        if (d >= 0 && d <= 31 && std::floor(d) == d) layer = static_cast<int>(d);
+    } else if (j.isString()) {
+        layer = engine.layerFromName(j.asString());
+    }
+    if (layer < 0 || layer > 31) j.fail("unknown layer " + j.text());
+    return layer;
+}
+
+void FieldCodec<LayerMask>::read(const DataReader& j, LayerMask& v, ReadContext& c) {
+    if (j.isNumber()) {
+        // The bits as an unsigned number, or as a signed one (-1 for every layer).
+        int64_t x = j.asInt64();
+        if (x < INT32_MIN || x > UINT32_MAX) j.expected("a layer mask of 32 bits");
         v.bits = static_cast<uint32_t>(x);
         return;
     }
-    if (!j.is_array()) detail::wrongType("a layer mask (bits or a list of layer names)", j);
+    if (!j.isList()) j.expected("a layer mask (bits or a list of layer names)");
     v.bits = 0;
-    for (const Json& e : j) {
-        int layer = -1;
-        if (e.is_number_integer())
-            layer = e.get<int>();
-        else if (e.is_string())
-            layer = c.engine().layerFromName(e.get<std::string>());
-        if (layer < 0 || layer > 31) throw DataError("unknown layer " + e.dump());
-        v.bits |= 1u << layer;
-    }
+    for (DataReader e : j.elements()) v.bits |= 1u << readLayer(e, c.engine());
 }
 
-Object* readReference(const Json& j, ReadContext& c, const TypeInfo* wanted, bool wantEntity) {
-    if (j.is_null()) return nullptr;
-    if (!j.is_string()) detail::wrongType("a reference string", j);
-    std::string s = j.get<std::string>();
-    if (s.empty()) return nullptr;
+namespace {
+Object* resolveReference(const std::string& s, ReadContext& c, const TypeInfo* wanted, bool wantEntity) {
     auto componentOn = [&](Entity& e, const std::string& typeName) -> Object* {
         if (wantEntity) {
             if (!typeName.empty())
@@ -214,6 +209,20 @@ Object* readReference(const Json& j, ReadContext& c, const TypeInfo* wanted, boo
     }
     Entity* e = c.entityAt(path);
     return componentOn(*e, typeName);
+}
+
+}  // namespace
+
+Object* readReference(const DataReader& j, ReadContext& c, const TypeInfo* wanted, bool wantEntity) {
+    if (j.isNull()) return nullptr;
+    if (!j.isString()) j.expected("a reference string");
+    const std::string& s = j.asString();
+    if (s.empty()) return nullptr;
+    try {
+        return resolveReference(s, c, wanted, wantEntity);
+    } catch (const DataError& e) {
+        j.rethrow(e);
+    }
 }
 
 }  // namespace rs

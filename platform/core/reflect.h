@@ -8,35 +8,30 @@
 //     }
 //
 // That table drives the scene loader, template copying, the state dump and message dispatch.
-// Code defaults are the constructor's; the table only names and types the fields.
-#include <nlohmann/json.hpp>
-
+// Code defaults are the constructor's; the table only names and types the fields. A numeric
+// field may carry the range a designer's value must fall in; a value outside it is a load error
+// naming the field, never a silent clamp:
+//
+//     t.field("ammo", &Gun::ammo, rs::atLeast(0));
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/data.h"
 #include "platform/core/math.h"
 #include "platform/core/message.h"
 #include "platform/core/object.h"
 
 namespace rs {
 
-using Json = nlohmann::json;
-
 class Engine;
 class Entity;
 class Component;
 struct TypeInfo;
-
-// Bad scene data, settings or content. Carries the path inside the file; the loader prefixes
-// the file name.
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // An object whose class has a type table: components and data assets.
 class Reflected : public Object {
@@ -71,7 +66,8 @@ public:
 class WriteContext {
 public:
     virtual ~WriteContext() = default;
-    virtual Json reference(const Object* object) = 0;
+    // Writes the reference to `object` (null for none).
+    virtual void reference(const Object* object, DataWriter& out) = 0;
 };
 
 // How one field type is read from scene data, written to a dump and copied. Specialise it for a
@@ -87,10 +83,30 @@ struct LayerMask {
 
 using MessageHandler = std::function<bool(Reflected&, const MessageArg&)>;
 
+// The values a numeric field accepts from data (both ends included).
+struct FieldRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool limited() const {
+        return min > -std::numeric_limits<double>::infinity() ||
+               max < std::numeric_limits<double>::infinity();
+    }
+    bool contains(double v) const { return v >= min && v <= max; }
+    // "at least 0", "from 1 to 8", "at most 5".
+    std::string describe() const;
+};
+inline FieldRange atLeast(double min) {
+    return {min, std::numeric_limits<double>::infinity()};
+}
+inline FieldRange between(double min, double max) {
+    return {min, max};
+}
+
 struct FieldInfo {
     std::string name;
-    std::function<void(Reflected&, const Json&, ReadContext&)> read;
-    std::function<Json(const Reflected&, WriteContext&)> write;
+    FieldRange range;
+    std::function<void(Reflected&, const DataReader&, ReadContext&)> read;
+    std::function<void(const Reflected&, DataWriter&, WriteContext&)> write;
     std::function<void(const Reflected&, Reflected&, CopyContext&)> copy;
 };
 
@@ -179,6 +195,24 @@ bool argAs(const MessageArg& a, D& out) {
 template <class T>
 uint8_t phasesOf();
 
+template <class F>
+struct IsNumberList : std::false_type {};
+template <class N>
+struct IsNumberList<std::vector<N>> : std::bool_constant<std::is_arithmetic_v<N>> {};
+
+// Fails at `j` when a value read from it lies outside `range`.
+void rangeError(const DataReader& j, double value, const FieldRange& range);
+template <class F>
+void checkRange(const DataReader& j, const F& v, const FieldRange& range) {
+    if constexpr (std::is_arithmetic_v<F>) {
+        if (!range.contains(static_cast<double>(v))) rangeError(j, static_cast<double>(v), range);
+    } else {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!range.contains(static_cast<double>(v[i])))
+                rangeError(j[i], static_cast<double>(v[i]), range);
+    }
+}
+
 }  // namespace detail
 
 template <class T>
@@ -202,22 +236,26 @@ public:
 
     template <class C, class F>
     TypeBuilder& field(const char* name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
-        for (FieldInfo& existing : info_.fields)
-            if (existing.name == name) throw std::logic_error(std::string("field declared twice: ") + name);
-        FieldInfo f;
-        f.name = name;
-        f.read = [member](Reflected& r, const Json& j, ReadContext& c) {
+        FieldInfo& f = add<C, F>(name, member);
+        f.read = [member](Reflected& r, const DataReader& j, ReadContext& c) {
             FieldCodec<F>::read(j, static_cast<C&>(static_cast<T&>(r)).*member, c);
         };
-        f.write = [member](const Reflected& r, WriteContext& c) {
-            return FieldCodec<F>::write(static_cast<const C&>(static_cast<const T&>(r)).*member, c);
+        return *this;
+    }
+
+    // A number (or a list of numbers) that must fall in `range` when read from data.
+    template <class C, class F>
+    requires(std::is_arithmetic_v<F> || detail::IsNumberList<F>::value) TypeBuilder& field(const char* name,
+                                                                                           F C::*member,
+                                                                                           FieldRange range) {
+        FieldInfo& f = add<C, F>(name, member);
+        f.range = range;
+        f.read = [member, range](Reflected& r, const DataReader& j, ReadContext& c) {
+            F v{};
+            FieldCodec<F>::read(j, v, c);
+            detail::checkRange(j, v, range);
+            static_cast<C&>(static_cast<T&>(r)).*member = std::move(v);
         };
-        f.copy = [member](const Reflected& src, Reflected& dst, CopyContext& c) {
-            FieldCodec<F>::copy(static_cast<const C&>(static_cast<const T&>(src)).*member,
-                                static_cast<C&>(static_cast<T&>(dst)).*member, c);
-        };
-        info_.fields.push_back(std::move(f));
         return *this;
     }
 
@@ -246,6 +284,22 @@ public:
     }
 
 private:
+    template <class C, class F>
+    FieldInfo& add(const char* name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        for (FieldInfo& existing : info_.fields)
+            if (existing.name == name) throw std::logic_error(std::string("field declared twice: ") + name);
+        FieldInfo& f = info_.fields.emplace_back();
+        f.name = name;
+        f.write = [member](const Reflected& r, DataWriter& out, WriteContext& c) {
+            FieldCodec<F>::write(static_cast<const C&>(static_cast<const T&>(r)).*member, out, c);
+        };
+        f.copy = [member](const Reflected& src, Reflected& dst, CopyContext& c) {
+            FieldCodec<F>::copy(static_cast<const C&>(static_cast<const T&>(src)).*member,
+                                static_cast<C&>(static_cast<T&>(dst)).*member, c);
+        };
+        return f;
+    }
     TypeBuilder& bind(const char* name, MessageHandler h) {
         MessageId id(name);
         if (info_.handlers.size() <= id.id()) info_.handlers.resize(id.id() + 1);
@@ -285,11 +339,9 @@ struct TypeRegistrar {
 #define RS_ASSET(Type, Name) RS_REFLECT_IMPL_(Type, Name, __COUNTER__)
 
 // ---- codecs for the basic field types -------------------------------------------------------
-
-namespace detail {
-[[noreturn]] void wrongType(const char* expected, const Json& got);
-float readFloat(const Json& j);
-}  // namespace detail
+//
+// A codec reads a field from a DataReader (whose typed reads and fail() name the place, so a
+// codec never adds the path itself), writes it to a DataWriter and copies it.
 
 template <class T>
 struct FieldCodecCopyByValue {
@@ -298,96 +350,100 @@ struct FieldCodecCopyByValue {
 
 template <>
 struct FieldCodec<bool> : FieldCodecCopyByValue<bool> {
-    static void read(const Json& j, bool& v, ReadContext&) {
-        if (!j.is_boolean()) detail::wrongType("bool", j);
-        v = j.get<bool>();
-    }
-    static Json write(bool v, WriteContext&) { return v; }
+    static void read(const DataReader& j, bool& v, ReadContext&) { v = j.asBool(); }
+    static void write(bool v, DataWriter& out, WriteContext&) { out.value(v); }
 };
 
 template <>
 struct FieldCodec<int> : FieldCodecCopyByValue<int> {
-    static void read(const Json& j, int& v, ReadContext&);
-    static Json write(int v, WriteContext&) { return v; }
+    static void read(const DataReader& j, int& v, ReadContext&) { v = j.asInt(); }
+    static void write(int v, DataWriter& out, WriteContext&) { out.value(v); }
 };
 
 template <>
 struct FieldCodec<float> : FieldCodecCopyByValue<float> {
-    static void read(const Json& j, float& v, ReadContext&) { v = detail::readFloat(j); }
-    static Json write(float v, WriteContext&) { return v; }
+    static void read(const DataReader& j, float& v, ReadContext&) { v = j.asFloat(); }
+    static void write(float v, DataWriter& out, WriteContext&) { out.value(v); }
 };
 
 template <>
 struct FieldCodec<std::string> : FieldCodecCopyByValue<std::string> {
-    static void read(const Json& j, std::string& v, ReadContext&) {
-        if (!j.is_string()) detail::wrongType("string", j);
-        v = j.get<std::string>();
-    }
-    static Json write(const std::string& v, WriteContext&) { return v; }
+    static void read(const DataReader& j, std::string& v, ReadContext&) { v = j.asString(); }
+    static void write(const std::string& v, DataWriter& out, WriteContext&) { out.value(v); }
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : FieldCodecCopyByValue<E> {
-    static void read(const Json& j, E& v, ReadContext& c) {
-        int i = 0;
-        FieldCodec<int>::read(j, i, c);
-        v = static_cast<E>(i);
-    }
-    static Json write(E v, WriteContext&) { return static_cast<int>(v); }
+    // With a fixed underlying type every int read from data is a value of the enum; without one,
+    // a number past its enumerators would be undefined behaviour.
+    static_assert(
+        requires { E{std::underlying_type_t<E>{}}; },
+        "an enum field needs a fixed underlying type (enum class E, or enum E : int)");
+    static void read(const DataReader& j, E& v, ReadContext&) { v = static_cast<E>(j.asInt()); }
+    static void write(E v, DataWriter& out, WriteContext&) { out.value(static_cast<int>(v)); }
 };
 
-Vec2 readVec2(const Json& j);
-Vec3 readVec3(const Json& j);
-Vec4 readVec4(const Json& j);
-Color readColor(const Json& j);
-Quat readRotation(const Json& j);  // [x, y, z] Euler degrees or {"quat": [x, y, z, w]}
+Vec2 readVec2(const DataReader& j);
+Vec3 readVec3(const DataReader& j);
+Vec4 readVec4(const DataReader& j);
+Color readColor(const DataReader& j);
+Quat readRotation(const DataReader& j);  // [x, y, z] Euler degrees or {"quat": [x, y, z, w]}
+// A layer by number (0-31) or by the name content/layers.json gives it.
+int readLayer(const DataReader& j, Engine& engine);
+void writeVec3(const Vec3& v, DataWriter& out);
 
 template <>
 struct FieldCodec<Vec2> : FieldCodecCopyByValue<Vec2> {
-    static void read(const Json& j, Vec2& v, ReadContext&) { v = readVec2(j); }
-    static Json write(const Vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
+    static void read(const DataReader& j, Vec2& v, ReadContext&) { v = readVec2(j); }
+    static void write(const Vec2& v, DataWriter& out, WriteContext&) {
+        out.beginList().value(v.x).value(v.y).endList();
+    }
 };
 template <>
 struct FieldCodec<Vec3> : FieldCodecCopyByValue<Vec3> {
-    static void read(const Json& j, Vec3& v, ReadContext&) { v = readVec3(j); }
-    static Json write(const Vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+    static void read(const DataReader& j, Vec3& v, ReadContext&) { v = readVec3(j); }
+    static void write(const Vec3& v, DataWriter& out, WriteContext&) { writeVec3(v, out); }
 };
 template <>
 struct FieldCodec<Vec4> : FieldCodecCopyByValue<Vec4> {
-    static void read(const Json& j, Vec4& v, ReadContext&) { v = readVec4(j); }
-    static Json write(const Vec4& v, WriteContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void read(const DataReader& j, Vec4& v, ReadContext&) { v = readVec4(j); }
+    static void write(const Vec4& v, DataWriter& out, WriteContext&) {
+        out.beginList().value(v.x).value(v.y).value(v.z).value(v.w).endList();
+    }
 };
 template <>
 struct FieldCodec<Color> : FieldCodecCopyByValue<Color> {
-    static void read(const Json& j, Color& v, ReadContext&) { v = readColor(j); }
-    static Json write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void read(const DataReader& j, Color& v, ReadContext&) { v = readColor(j); }
+    static void write(const Color& v, DataWriter& out, WriteContext&) {
+        out.beginList().value(v.r).value(v.g).value(v.b).value(v.a).endList();
+    }
 };
 template <>
 struct FieldCodec<Quat> : FieldCodecCopyByValue<Quat> {
-    static void read(const Json& j, Quat& v, ReadContext&) { v = readRotation(j); }
-    static Json write(const Quat& v, WriteContext&);
+    static void read(const DataReader& j, Quat& v, ReadContext&) { v = readRotation(j); }
+    static void write(const Quat& v, DataWriter& out, WriteContext&);
 };
 
 template <>
 struct FieldCodec<LayerMask> : FieldCodecCopyByValue<LayerMask> {
     // An int of layer bits, or a list of layer names or numbers.
-    static void read(const Json& j, LayerMask& v, ReadContext& c);
-    static Json write(const LayerMask& v, WriteContext&) { return v.bits; }
+    static void read(const DataReader& j, LayerMask& v, ReadContext& c);
+    static void write(const LayerMask& v, DataWriter& out, WriteContext&) { out.value(v.bits); }
 };
 
 // References: "path/to/entity" (relative to the scene or template root), "template:NAME",
 // "asset:NAME", "path#ComponentType" for a component; null or "" for none.
-Object* readReference(const Json& j, ReadContext& c, const TypeInfo* componentType, bool wantEntity);
+Object* readReference(const DataReader& j, ReadContext& c, const TypeInfo* componentType, bool wantEntity);
 
 template <class T>
 struct FieldCodec<Ref<T>> {
-    static void read(const Json& j, Ref<T>& v, ReadContext& c) {
+    static void read(const DataReader& j, Ref<T>& v, ReadContext& c) {
         const TypeInfo* wanted = nullptr;
         if constexpr (!std::is_same_v<T, Entity> && !std::is_same_v<T, Object>) wanted = &typeOf<T>();
         Object* o = readReference(j, c, wanted, std::is_same_v<T, Entity>);
         v = Ref<T>(static_cast<T*>(o));
     }
-    static Json write(const Ref<T>& v, WriteContext& c) { return c.reference(v.get()); }
+    static void write(const Ref<T>& v, DataWriter& out, WriteContext& c) { c.reference(v.get(), out); }
     static void copy(const Ref<T>& src, Ref<T>& dst, CopyContext& c) {
         dst = Ref<T>(static_cast<T*>(c.remap(const_cast<Object*>(static_cast<const Object*>(src.get())))));
     }
@@ -395,33 +451,34 @@ struct FieldCodec<Ref<T>> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
-    static void read(const Json& j, std::vector<T>& v, ReadContext& c) {
-        if (!j.is_array()) detail::wrongType("list", j);
+    static void read(const DataReader& j, std::vector<T>& v, ReadContext& c) {
+        if (!j.isList()) j.expected("a list");
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
+            DataReader e = j[i];
             try {
                 if constexpr (std::is_same_v<T, bool>) {
                     bool b = false;
-                    FieldCodec<bool>::read(j[i], b, c);
+                    FieldCodec<bool>::read(e, b, c);
                     v[i] = b;
                 } else {
-                    FieldCodec<T>::read(j[i], v[i], c);
+                    FieldCodec<T>::read(e, v[i], c);
                 }
-            } catch (const DataError& e) {
-                throw DataError("[" + std::to_string(i) + "]: " + e.what());
+            } catch (const DataError& error) {
+                e.rethrow(error);
             }
         }
     }
-    static Json write(const std::vector<T>& v, WriteContext& c) {
-        Json a = Json::array();
+    static void write(const std::vector<T>& v, DataWriter& out, WriteContext& c) {
+        out.beginList();
         for (const auto& x : v) {
             if constexpr (std::is_same_v<T, bool>)
-                a.push_back(static_cast<bool>(x));
+                out.value(static_cast<bool>(x));
             else
-                a.push_back(FieldCodec<T>::write(x, c));
+                FieldCodec<T>::write(x, out, c);
         }
-        return a;
+        out.endList();
     }
     static void copy(const std::vector<T>& src, std::vector<T>& dst, CopyContext& c) {
         dst.resize(src.size());

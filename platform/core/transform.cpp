@@ -16,8 +16,11 @@ void Transform::markDirty() {
 
 void Transform::updateCache() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
+    // T * R * S written out: the rotation's columns scaled, the translation as the last column
+    // (the same values as the three products, without two 4 x 4 multiplications).
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0),
+                     Vec4(r[2] * localScale_.z, 0), Vec4(localPosition_, 1));
     if (parent_) {
         parent_->updateCache();
         world_ = parent_->world_ * local;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace rs {
 namespace {
@@ -64,49 +63,35 @@ std::string keyName(Key key) {
     return "none";
 }
 
-Json toJson(const InputEvent& e) {
-    return Json::array({static_cast<int>(e.type), e.code, e.x, e.y});
+void writeInputEvent(const InputEvent& e, DataWriter& out) {
+    out.beginList().value(static_cast<int>(e.type)).value(e.code).value(e.x).value(e.y).endList();
 }
 
-InputEvent inputEventFromJson(const Json& j) {
-    if (!j.is_array() || j.size() != 4) throw DataError("input event must be [type, code, x, y]");
+InputEvent readInputEvent(const DataReader& j) {
+    if (!j.isList() || j.size() != 4) j.fail("input event must be [type, code, x, y]");
     InputEvent e;
-    e.type = static_cast<InputEvent::Type>(j[0].get<int>());
-    e.code = j[1].get<int>();
-    e.x = j[2].get<float>();
-    e.y = j[3].get<float>();
+    e.type = static_cast<InputEvent::Type>(j[0].asInt(InputEvent::KeyDown, InputEvent::JoyAxis));
+    e.code = j[1].asInt();
+    e.x = j[2].asFloat();
+    e.y = j[3].asFloat();
     return e;
 }
 
 void Input::loadMapFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw DataError(path + ": cannot open");
-    Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::exception& e) {
-        throw DataError(path + ": " + e.what());
-    }
-    try {
-        loadMap(j);
-    } catch (const DataError& e) {
-        throw DataError(path + ": " + e.what());
-    }
+    DataDocument doc = DataDocument::readFile(path);
+    loadMap(doc.root());
 }
 
-void Input::loadMap(const Json& table) {
-    if (!table.is_object() || !table.contains("axes") || !table["axes"].is_array())
-        throw DataError("expected {\"axes\": [...]}");
+void Input::loadMap(const DataReader& table) {
+    if (!table.isObject() || !table.has("axes") || !table["axes"].isList())
+        table.fail("expected {\"axes\": [...]}");
     std::map<std::string, std::vector<AxisBinding>> axes;
-    const Json& list = table["axes"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Json& a = list[i];
-        std::string where = "axes[" + std::to_string(i) + "]";
-        if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
-            throw DataError(where + ": an entry needs a \"name\"");
+    for (DataReader a : table["axes"].elements()) {
+        if (!a.isObject() || !a.has("name") || !a["name"].isString()) a.fail("an entry needs a \"name\"");
         AxisBinding b;
-        b.name = a["name"].get<std::string>();
-        std::string kind = a.value("type", "keys");
+        b.name = a["name"].asString();
+        auto type = a.find("type");
+        std::string kind = type ? type->asString() : "keys";
         if (kind == "keys")
             b.kind = AxisBinding::Keys;
         else if (kind == "mouse")
@@ -114,33 +99,36 @@ void Input::loadMap(const Json& table) {
         else if (kind == "joystick")
             b.kind = AxisBinding::JoystickAxis;
         else
-            throw DataError(where + ".type: unknown axis type \"" + kind + "\"");
+            type->fail("unknown axis type \"" + kind + "\"");
         auto key = [&](const char* field) {
-            if (!a.contains(field)) return Key::None;
-            if (!a[field].is_string()) throw DataError(where + "." + field + ": expected a key name");
-            std::string n = a[field].get<std::string>();
+            auto f = a.find(field);
+            if (!f) return Key::None;
+            if (!f->isString()) f->expected("a key name");
+            const std::string& n = f->asString();
             if (n.empty()) return Key::None;
             Key k = keyFromName(n);
-            if (k == Key::None) throw DataError(where + "." + field + ": unknown key \"" + n + "\"");
+            if (k == Key::None) f->fail("unknown key \"" + n + "\"");
             return k;
         };
-        try {
-            b.positive = key("positive");
-            b.negative = key("negative");
-            b.altPositive = key("altPositive");
-            b.altNegative = key("altNegative");
-            b.axis = a.value("axis", 0);
-            b.joystick = a.value("joystick", 0);
-            b.gravity = a.value("gravity", b.gravity);
-            b.sensitivity = a.value("sensitivity", b.kind == AxisBinding::Keys ? 3.0f : 1.0f);
-            b.dead = a.value("dead", b.dead);
-            b.snap = a.value("snap", false);
-            b.invert = a.value("invert", false);
-        } catch (const Json::exception& e) {
-            throw DataError(where + ": " + e.what());
-        }
-        if (b.axis < 0 || b.axis > 15 || b.joystick < 0 || b.joystick > 4)
-            throw DataError(where + ": axis must be 0-15 and joystick 0-4");
+        auto number = [&](const char* field, float fallback) {
+            auto f = a.find(field);
+            return f ? f->asFloat() : fallback;
+        };
+        auto flag = [&](const char* field) {
+            auto f = a.find(field);
+            return f && f->asBool();
+        };
+        b.positive = key("positive");
+        b.negative = key("negative");
+        b.altPositive = key("altPositive");
+        b.altNegative = key("altNegative");
+        if (auto axis = a.find("axis")) b.axis = axis->asInt(0, 15);
+        if (auto joystick = a.find("joystick")) b.joystick = joystick->asInt(0, 4);
+        b.gravity = number("gravity", b.gravity);
+        b.sensitivity = number("sensitivity", b.kind == AxisBinding::Keys ? 3.0f : 1.0f);
+        b.dead = number("dead", b.dead);
+        b.snap = flag("snap");
+        b.invert = flag("invert");
         axes[b.name].push_back(b);
     }
     axes_ = std::move(axes);

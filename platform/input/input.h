@@ -134,8 +134,9 @@ struct InputEvent {
     float x = 0, y = 0;
     bool operator==(const InputEvent&) const = default;
 };
-Json toJson(const InputEvent& e);
-InputEvent inputEventFromJson(const Json& j);
+// An event in an input tape: [type, code, x, y].
+void writeInputEvent(const InputEvent& e, DataWriter& out);
+InputEvent readInputEvent(const DataReader& j);
 
 struct AxisBinding {
     enum Kind { Keys, MouseMotion, JoystickAxis };
@@ -151,7 +152,7 @@ struct AxisBinding {
 class Input {
 public:
     // Reads the axis and button table; throws DataError naming the entry.
-    void loadMap(const Json& table);
+    void loadMap(const DataReader& table);
     void loadMapFile(const std::string& path);
     bool hasAxis(const std::string& name) const { return axes_.count(name) != 0; }
 

@@ -1,6 +1,6 @@
 #include "platform/input/input_tape.h"
 
-#include "platform/core/reflect.h"
+#include "platform/core/data.h"
 
 namespace rs {
 
@@ -13,8 +13,9 @@ std::unique_ptr<InputTape> InputTape::startRecording(const std::string& path, co
         if (error) *error = path + ": cannot write the input recording";
         return nullptr;
     }
-    tape->out_ << Json{{"rotorsiege-input", 1}, {"seed", header.seed}, {"scene", header.scene}}.dump()
-               << "\n";
+    DataWriter w;
+    w.beginObject().member("rotorsiege-input", 1).member("seed", header.seed).member("scene", header.scene);
+    tape->out_ << w.endObject().text() << "\n";
     tape->out_.flush();
     return tape;
 }
@@ -33,22 +34,24 @@ std::unique_ptr<InputTape> InputTape::openReplay(const std::string& path, std::s
         while (std::getline(in, line)) {
             ++lineNo;
             if (line.empty()) continue;
-            Json j = Json::parse(line);
+            // Each line is a document of its own; its errors read "PATH:LINE: place: what".
+            DataDocument doc = DataDocument::parse(line, path + ":" + std::to_string(lineNo));
+            DataReader j = doc.root();
             if (lineNo == 1) {
-                if (!j.is_object() || j.value("rotorsiege-input", 0) != 1)
-                    throw DataError("not an input recording");
-                tape->header_.seed = j.value("seed", uint64_t{1});
-                tape->header_.scene = j.value("scene", std::string());
+                if (!j.isObject() || !j.has("rotorsiege-input")) j.fail("not an input recording");
+                if (j["rotorsiege-input"].asInt() != 1) j["rotorsiege-input"].fail("unknown tape version");
+                if (auto seed = j.find("seed")) tape->header_.seed = seed->asUInt64();
+                if (auto scene = j.find("scene")) tape->header_.scene = scene->asString();
                 continue;
             }
             Frame f;
-            f.index = j.at("f").get<uint64_t>();
-            f.dt = j.at("dt").get<float>();
-            for (const Json& e : j.at("e")) f.events.push_back(inputEventFromJson(e));
+            f.index = j["f"].asUInt64();
+            f.dt = j["dt"].asFloat();
+            for (DataReader e : j["e"].elements()) f.events.push_back(readInputEvent(e));
             tape->frames_.push_back(std::move(f));
         }
-    } catch (const std::exception& e) {
-        if (error) *error = path + ":" + std::to_string(lineNo) + ": " + e.what();
+    } catch (const DataError& e) {
+        if (error) *error = e.what();
         return nullptr;
     }
     if (lineNo == 0) {
@@ -60,9 +63,10 @@ std::unique_ptr<InputTape> InputTape::openReplay(const std::string& path, std::s
 
 void InputTape::process(uint64_t frame, float& dt, std::vector<InputEvent>& events) {
     if (!replaying_) {
-        Json e = Json::array();
-        for (const InputEvent& ev : events) e.push_back(toJson(ev));
-        out_ << Json{{"f", frame}, {"dt", dt}, {"e", e}}.dump() << "\n";
+        DataWriter w;
+        w.beginObject().member("f", frame).member("dt", dt).key("e").beginList();
+        for (const InputEvent& ev : events) writeInputEvent(ev, w);
+        out_ << w.endList().endObject().text() << "\n";
         // Flushed every frame: the recording of a run that crashes must survive it.
         out_.flush();
         ++recorded_;

@@ -15,8 +15,9 @@
 // touches.
 //
 // Agents: setDestination() plans the path at once, so remainingDistance() and path() are valid as
-// soon as it returns. Setting velocity() overrides the steering for the next step (root motion
-// drives agents this way). An entity moved by hand is followed: the agent is placed where the
+// soon as it returns. Setting velocity() overrides the steering for every step of the next frame
+// that has steps (root motion drives agents this way, once a frame); the agent still turns toward
+// its path meanwhile. An entity moved by hand is followed: the agent is placed where the
 // entity is. An agent that is on no baked surface waits, and joins one once it is baked.
 //
 // Obstacles: a NavMeshObstacle with carving on cuts its shape (an upright cylinder, or a box
@@ -143,8 +144,9 @@ public:
     int obstacleAvoidance() const { return obstacleAvoidance_; }
     void setObstacleAvoidance(int quality);
 
-    // Plans a path to the nearest reachable point of `target`. False when the agent is on no
-    // surface or no path exists (the agent then keeps its old path).
+    // Plans a path to the nearest reachable point of `target`; a target off the surface (up to 16
+    // units beside it) gets the surface's nearest point, and the path counts as partial. False
+    // when the agent is on no surface or no path exists (the agent then keeps its old path).
     bool setDestination(const Vec3& target);
     Vec3 destination() const;
     void resetPath();
@@ -244,6 +246,7 @@ public:
     ~NavigationWorld() override;
     static NavigationWorld* of(Engine& engine);
 
+    void onInput(Engine&) override;  // ends the velocity overrides the last frame's steps used
     void onFixedStep(Engine&, float dt) override { update(dt); }
     void update(float dt);
 

@@ -143,6 +143,8 @@ struct RaycastHit {
 struct ContactPoint {
     Vec3 point{0};
     Vec3 normal{0};  // points from the other collider towards this one
+    // Distance between the shapes along the normal, negative when they overlap; 0 for a contact
+    // found ahead of a fast body's motion, which the step closed.
     float separation = 0;
     Ref<Collider> thisCollider;
     Ref<Collider> otherCollider;
@@ -477,6 +479,7 @@ struct PhysicsStats {
     int colliders = 0;
     int contactPairs = 0;
     int triggerPairs = 0;
+    int ignoredPairs = 0;  // ignoreCollision rules in force
 };
 
 class PhysicsWorld : public EngineModule {
@@ -500,7 +503,8 @@ public:
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool layerCollisionIgnored(int a, int b) const;
     uint32_t layerCollisionMask(int layer) const { return layer >= 0 && layer < 32 ? layerMask_[layer] : 0; }
-    // Two given colliders never touch (while both exist).
+    // Two given colliders never touch while both stay registered; the rule ends when either
+    // leaves the world (disabled or destroyed), as its contacts do.
     void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
     bool collisionIgnored(const Collider& a, const Collider& b) const;
 

@@ -1,7 +1,6 @@
 // The physics module: project settings, stepping in the fixed step, and handing the step's reports
 // to the components once the library is done.
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -50,47 +49,21 @@ void PhysicsWorld::loadSettings() {
     fs::path file = fs::path(engine_.config().contentDir) / "physics.json";
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
-    std::string name = file.string();
-    Json j;
     try {
-        std::ifstream in(file);
-        j = Json::parse(in);
-    } catch (const Json::exception& e) {
-        engine_.log().error("{}: {}", name, e.what());
-        return;
-    }
-    try {
-        if (!j.is_object()) throw DataError("expected an object");
-        for (auto& [key, value] : j.items())
-            if (key != "gravity" && key != "queriesHitTriggers" && key != "ignoreLayerCollisions")
-                throw DataError("unknown key \"" + key + "\"");
-        if (j.contains("gravity")) setGravity(readVec3(j["gravity"]));
-        if (j.contains("queriesHitTriggers")) {
-            if (!j["queriesHitTriggers"].is_boolean()) throw DataError("queriesHitTriggers: expected bool");
-            queriesHitTriggers_ = j["queriesHitTriggers"].get<bool>();
-        }
-        if (j.contains("ignoreLayerCollisions")) {
-            const Json& list = j["ignoreLayerCollisions"];
-            if (!list.is_array()) throw DataError("ignoreLayerCollisions: expected a list of [layer, layer]");
-            for (size_t i = 0; i < list.size(); ++i) {
-                const Json& pair = list[i];
-                std::string where = "ignoreLayerCollisions[" + std::to_string(i) + "]";
-                if (!pair.is_array() || pair.size() != 2)
-                    throw DataError(where + ": expected [layer, layer]");
-                int layers[2];
-                for (int k = 0; k < 2; ++k) {
-                    const Json& l = pair[static_cast<size_t>(k)];
-                    layers[k] = l.is_number_integer() ? l.get<int>()
-                                : l.is_string()       ? engine_.layerFromName(l.get<std::string>())
-                                                      : -1;
-                    if (layers[k] < 0 || layers[k] > 31)
-                        throw DataError(where + ": unknown layer " + l.dump());
-                }
-                ignoreLayerCollision(layers[0], layers[1], true);
+        DataDocument doc = DataDocument::readFile(file.string());
+        DataReader j = doc.root();
+        j.allowKeys({"gravity", "queriesHitTriggers", "ignoreLayerCollisions"});
+        if (auto g = j.find("gravity")) setGravity(readVec3(*g));
+        if (auto q = j.find("queriesHitTriggers")) queriesHitTriggers_ = q->asBool();
+        if (auto list = j.find("ignoreLayerCollisions")) {
+            if (!list->isList()) list->expected("a list of [layer, layer]");
+            for (DataReader pair : list->elements()) {
+                if (!pair.isList() || pair.size() != 2) pair.fail("expected [layer, layer]");
+                ignoreLayerCollision(readLayer(pair[0], engine_), readLayer(pair[1], engine_), true);
             }
         }
     } catch (const DataError& e) {
-        engine_.log().error("{}: {}", name, e.what());
+        engine_.log().error("{}", e.what());
     }
 }
 

@@ -38,59 +38,59 @@ constexpr std::array<const char*, 9> kAnchors{"UpperLeft",  "UpperCenter",  "Upp
                                               "LowerLeft",  "LowerCenter",  "LowerRight"};
 
 template <class E, size_t N>
-E enumFromName(const Json& j, const std::array<const char*, N>& names, const char* what) {
-    if (j.is_number_integer()) {
-        int i = j.get<int>();
-        if (i >= 0 && i < static_cast<int>(N)) return static_cast<E>(i);
-    } else if (j.is_string()) {
+E enumFromName(const DataReader& j, const std::array<const char*, N>& names, const char* what) {
+    if (j.isInteger()) {
+        int64_t i = j.asInt64();
+        if (i >= 0 && i < static_cast<int64_t>(N)) return static_cast<E>(i);
+    } else if (j.isString()) {
         for (size_t i = 0; i < N; ++i)
-            if (j.get<std::string>() == names[i]) return static_cast<E>(i);
+            if (j.asString() == names[i]) return static_cast<E>(i);
     }
     std::string list;
     for (size_t i = 0; i < N; ++i) list += (i ? ", " : "") + std::string(names[i]);
-    throw DataError(std::string("expected a ") + what + " (" + list + "), got " + j.dump());
+    j.fail(std::string("expected a ") + what + " (" + list + "), got " + j.text());
 }
 
 }  // namespace
 
-void FieldCodec<SpriteRef>::read(const Json& j, SpriteRef& v, ReadContext&) {
-    if (j.is_null()) return v.name.clear();
-    if (!j.is_string()) detail::wrongType("a sprite name", j);
-    std::string s = j.get<std::string>();
+void FieldCodec<SpriteRef>::read(const DataReader& j, SpriteRef& v, ReadContext&) {
+    if (j.isNull()) return v.name.clear();
+    if (!j.isString()) j.expected("a sprite name");
+    const std::string& s = j.asString();
     if (!s.empty() && !isSafeContentName(s, true))
-        throw DataError("sprite name \"" + s + "\" is not a plain content name");
+        j.fail("sprite name \"" + s + "\" is not a plain content name");
     v.name = s;
 }
 
-void FieldCodec<ShaderKind>::read(const Json& j, ShaderKind& v, ReadContext&) {
-    if (j.is_string())
+void FieldCodec<ShaderKind>::read(const DataReader& j, ShaderKind& v, ReadContext&) {
+    if (j.isString())
         for (const ShaderName& s : kShaders)
-            if (j.get<std::string>() == s.name) return void(v = s.kind);
-    throw DataError("expected a shader (Lit, Unlit, Transparent, Skybox), got " + j.dump());
+            if (j.asString() == s.name) return void(v = s.kind);
+    j.fail("expected a shader (Lit, Unlit, Transparent, Skybox), got " + j.text());
 }
-Json FieldCodec<ShaderKind>::write(ShaderKind v, WriteContext&) {
+void FieldCodec<ShaderKind>::write(ShaderKind v, DataWriter& out, WriteContext&) {
     for (const ShaderName& s : kShaders)
-        if (s.kind == v) return s.name;
-    return "Lit";
+        if (s.kind == v) return void(out.value(s.name));
+    out.value("Lit");
 }
 
-void FieldCodec<MeshRef>::read(const Json& j, MeshRef& v, ReadContext&) {
-    if (!j.is_string()) detail::wrongType("a mesh name", j);
-    std::string s = j.get<std::string>();
-    if (!isSafeContentName(s, true)) throw DataError("mesh name \"" + s + "\" is not a plain content name");
+void FieldCodec<MeshRef>::read(const DataReader& j, MeshRef& v, ReadContext&) {
+    if (!j.isString()) j.expected("a mesh name");
+    const std::string& s = j.asString();
+    if (!isSafeContentName(s, true)) j.fail("mesh name \"" + s + "\" is not a plain content name");
     v.name = s;
 }
 
-void FieldCodec<LightType>::read(const Json& j, LightType& v, ReadContext&) {
+void FieldCodec<LightType>::read(const DataReader& j, LightType& v, ReadContext&) {
     static const std::array<const char*, 2> names{"Directional", "Point"};
     v = enumFromName<LightType>(j, names, "light type");
 }
 
-void FieldCodec<TextAnchor>::read(const Json& j, TextAnchor& v, ReadContext&) {
+void FieldCodec<TextAnchor>::read(const DataReader& j, TextAnchor& v, ReadContext&) {
     v = enumFromName<TextAnchor>(j, kAnchors, "text anchor");
 }
-Json FieldCodec<TextAnchor>::write(TextAnchor v, WriteContext&) {
-    return kAnchors[static_cast<size_t>(v)];
+void FieldCodec<TextAnchor>::write(TextAnchor v, DataWriter& out, WriteContext&) {
+    out.value(kAnchors[static_cast<size_t>(v)]);
 }
 
 Vec2 anchorFraction(TextAnchor a) {
@@ -100,13 +100,13 @@ Vec2 anchorFraction(TextAnchor a) {
             1.0f - static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division): the row
 }
 
-void FieldCodec<ClearFlags>::read(const Json& j, ClearFlags& v, ReadContext&) {
+void FieldCodec<ClearFlags>::read(const DataReader& j, ClearFlags& v, ReadContext&) {
     static const std::array<const char*, 4> names{"Skybox", "SolidColor", "Depth", "Nothing"};
     v = enumFromName<ClearFlags>(j, names, "clear mode");
 }
-Json FieldCodec<ClearFlags>::write(ClearFlags v, WriteContext&) {
+void FieldCodec<ClearFlags>::write(ClearFlags v, DataWriter& out, WriteContext&) {
     static const std::array<const char*, 4> names{"Skybox", "SolidColor", "Depth", "Nothing"};
-    return names[static_cast<size_t>(v)];
+    out.value(names[static_cast<size_t>(v)]);
 }
 
 Material::Material() = default;

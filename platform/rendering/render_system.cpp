@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/rendering/rendering.h"
@@ -203,7 +204,7 @@ void RenderSystem::remove(Light* l) {
 void RenderSystem::onSceneUnloading(Engine&) {}
 
 void RenderSystem::onSceneLoaded(Engine& engine) {
-    const Json& env = engine.scenes().environment();
+    const DataReader env = engine.scenes().environment();
     if (sceneSky_) {
         engine.objects().retire(sceneSky_.get());
         sceneSky_.reset();
@@ -211,11 +212,12 @@ void RenderSystem::onSceneLoaded(Engine& engine) {
     skybox_ = nullptr;
     ambient_ = {0.35f, 0.37f, 0.42f, 1};
     try {
-        if (env.contains("ambient")) ambient_ = readColor(env["ambient"]);
+        if (auto ambient = env.find("ambient")) ambient_ = readColor(*ambient);
     } catch (const DataError& e) {
-        engine.log().error("scene {}: environment.ambient: {}", engine.scenes().activeName(), e.what());
+        engine.log().error("{}", e.what());
     }
-    if (!env.contains("skybox")) {
+    std::optional<DataReader> skyData = env.find("skybox");
+    if (!skyData) {
         // No entry: the default sky. An explicit null turns the sky off.
         sceneSky_ = std::make_unique<Material>();
         sceneSky_->shader = ShaderKind::Skybox;
@@ -223,33 +225,40 @@ void RenderSystem::onSceneLoaded(Engine& engine) {
         skybox_ = sceneSky_.get();
         return;
     }
-    const Json& sky = env["skybox"];
+    const DataReader sky = *skyData;
     try {
-        if (sky.is_null()) return;
-        if (sky.is_string()) {
-            auto* m = engine.scenes().assetAs<Material>(sky.get<std::string>());
-            if (!m) throw DataError("asset \"" + sky.get<std::string>() + "\" is not a Material");
+        if (sky.isNull()) return;
+        if (sky.isString()) {
+            Material* m = nullptr;
+            try {
+                m = engine.scenes().assetAs<Material>(sky.asString());
+            } catch (const DataError& e) {
+                sky.rethrow(e);
+            }
+            if (!m) sky.fail("asset \"" + sky.asString() + "\" is not a Material");
             skybox_ = m;
-        } else if (sky.is_object()) {
+        } else if (sky.isObject()) {
             auto m = std::make_unique<Material>();
             m->shader = ShaderKind::Skybox;
             NoReferences ctx(engine);
             const TypeInfo& type = typeOf<Material>();
-            for (auto& [k, v] : sky.items()) {
+            sky.forEachMember([&](const std::string& k, const DataReader& v) {
                 const FieldInfo* f = type.field(k);
-                if (!f) throw DataError("Material has no field \"" + k + "\"");
-                f->read(*m, v, ctx);
-            }
+                if (!f) sky.fail("Material has no field \"" + k + "\"");
+                try {
+                    f->read(*m, v, ctx);
+                } catch (const DataError& e) {
+                    v.rethrow(e);
+                }
+            });
             engine.objects().add(m.get());
             sceneSky_ = std::move(m);
             skybox_ = sceneSky_.get();
         } else {
-            throw DataError("expected a material asset name, a material object or null");
+            sky.expected("a material asset name, a material object or null");
         }
     } catch (const DataError& e) {
-        engine.log().error("scene {}: environment.skybox: {}", engine.scenes().activeName(), e.what());
-    } catch (const Json::exception& e) {
-        engine.log().error("scene {}: environment.skybox: {}", engine.scenes().activeName(), e.what());
+        engine.log().error("{}", e.what());
     }
 }
 

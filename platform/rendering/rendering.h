@@ -35,20 +35,18 @@ struct PropertyTable {
 
 template <class T>
 struct FieldCodec<PropertyTable<T>> : FieldCodecCopyByValue<PropertyTable<T>> {
-    static void read(const Json& j, PropertyTable<T>& v, ReadContext& c) {
-        if (!j.is_object()) detail::wrongType("an object of named values", j);
-        for (auto& [k, x] : j.items()) {
-            try {
-                FieldCodec<T>::read(x, v.values[k], c);
-            } catch (const DataError& e) {
-                throw DataError(k + ": " + e.what());
-            }
-        }
+    static void read(const DataReader& j, PropertyTable<T>& v, ReadContext& c) {
+        if (!j.isObject()) j.expected("an object of named values");
+        j.forEachMember(
+            [&](const std::string& k, const DataReader& x) { FieldCodec<T>::read(x, v.values[k], c); });
     }
-    static Json write(const PropertyTable<T>& v, WriteContext& c) {
-        Json o = Json::object();
-        for (const auto& [k, x] : v.values) o[k] = FieldCodec<T>::write(x, c);
-        return o;
+    static void write(const PropertyTable<T>& v, DataWriter& out, WriteContext& c) {
+        out.beginObject();
+        for (const auto& [k, x] : v.values) {
+            out.key(k);
+            FieldCodec<T>::write(x, out, c);
+        }
+        out.endObject();
     }
 };
 
@@ -67,16 +65,16 @@ struct SpriteRef {
 
 template <>
 struct FieldCodec<SpriteRef> : FieldCodecCopyByValue<SpriteRef> {
-    static void read(const Json& j, SpriteRef& v, ReadContext&);
-    static Json write(const SpriteRef& v, WriteContext&) {
-        return v.name.empty() ? Json(nullptr) : Json(v.name);
+    static void read(const DataReader& j, SpriteRef& v, ReadContext&);
+    static void write(const SpriteRef& v, DataWriter& out, WriteContext&) {
+        v.name.empty() ? out.null() : out.value(v.name);
     }
 };
 
 template <>
 struct FieldCodec<ShaderKind> : FieldCodecCopyByValue<ShaderKind> {
-    static void read(const Json& j, ShaderKind& v, ReadContext&);
-    static Json write(ShaderKind v, WriteContext&);
+    static void read(const DataReader& j, ShaderKind& v, ReadContext&);
+    static void write(ShaderKind v, DataWriter& out, WriteContext&);
 };
 
 // A material: a shader kind and named float and colour properties. Shared materials are data
@@ -119,8 +117,8 @@ struct MeshRef {
 };
 template <>
 struct FieldCodec<MeshRef> : FieldCodecCopyByValue<MeshRef> {
-    static void read(const Json& j, MeshRef& v, ReadContext&);
-    static Json write(const MeshRef& v, WriteContext&) { return v.name; }
+    static void read(const DataReader& j, MeshRef& v, ReadContext&);
+    static void write(const MeshRef& v, DataWriter& out, WriteContext&) { out.value(v.name); }
 };
 
 // Triangle meshes on the CPU: what the GL backend uploads and what culling bounds come from.
@@ -179,9 +177,9 @@ public:
 enum class LightType { Directional, Point };
 template <>
 struct FieldCodec<LightType> : FieldCodecCopyByValue<LightType> {
-    static void read(const Json& j, LightType& v, ReadContext&);
-    static Json write(LightType v, WriteContext&) {
-        return v == LightType::Directional ? "Directional" : "Point";
+    static void read(const DataReader& j, LightType& v, ReadContext&);
+    static void write(LightType v, DataWriter& out, WriteContext&) {
+        out.value(v == LightType::Directional ? "Directional" : "Point");
     }
 };
 
@@ -269,8 +267,8 @@ enum class TextAnchor {
 };
 template <>
 struct FieldCodec<TextAnchor> : FieldCodecCopyByValue<TextAnchor> {
-    static void read(const Json& j, TextAnchor& v, ReadContext&);
-    static Json write(TextAnchor v, WriteContext&);
+    static void read(const DataReader& j, TextAnchor& v, ReadContext&);
+    static void write(TextAnchor v, DataWriter& out, WriteContext&);
 };
 // 0 left, 0.5 centre, 1 right; 0 bottom, 0.5 middle, 1 top.
 Vec2 anchorFraction(TextAnchor a);
@@ -364,8 +362,8 @@ struct CameraRay {
 enum class ClearFlags { Skybox, SolidColor, Depth, Nothing };
 template <>
 struct FieldCodec<ClearFlags> : FieldCodecCopyByValue<ClearFlags> {
-    static void read(const Json& j, ClearFlags& v, ReadContext&);
-    static Json write(ClearFlags v, WriteContext&);
+    static void read(const DataReader& j, ClearFlags& v, ReadContext&);
+    static void write(ClearFlags v, DataWriter& out, WriteContext&);
 };
 
 // Pixel rectangle, origin at the bottom left.

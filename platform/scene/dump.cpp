@@ -7,54 +7,63 @@ namespace {
 
 class PathWriter : public WriteContext {
 public:
-    Json reference(const Object* object) override {
-        if (!object) return nullptr;
-        if (auto* e = dynamic_cast<const Entity*>(object))
-            return (e->isPrototype() ? "template:" : "") + e->path();
-        if (auto* c = dynamic_cast<const Component*>(object))
-            return (c->entity().isPrototype() ? "template:" : "") + c->entity().path() + "#" + c->type().name;
-        if (auto* a = dynamic_cast<const DataAsset*>(object)) return "asset:" + a->name();
-        return "?";
+    void reference(const Object* object, DataWriter& out) override {
+        if (!object)
+            out.null();
+        else if (auto* e = dynamic_cast<const Entity*>(object))
+            out.value((e->isPrototype() ? "template:" : "") + e->path());
+        else if (auto* c = dynamic_cast<const Component*>(object))
+            out.value((c->entity().isPrototype() ? "template:" : "") + c->entity().path() + "#" +
+                      c->type().name);
+        else if (auto* a = dynamic_cast<const DataAsset*>(object))
+            out.value("asset:" + a->name());
+        else
+            out.value("?");
     }
 };
 
-Json vec(const Vec3& v) {
-    return Json::array({v.x, v.y, v.z});
+void quat(const Quat& q, DataWriter& out) {
+    out.beginList().value(q.x).value(q.y).value(q.z).value(q.w).endList();
 }
 
 }  // namespace
 
-Json dumpState(Engine& engine) {
-    PathWriter writer;
-    Json entities = Json::array();
+std::string dumpState(Engine& engine, int indent) {
+    PathWriter refs;
+    DataWriter w;
+    // Keys in the library's order (sorted), so the text is what it always was.
+    w.beginObject().key("entities").beginList();
     engine.forEachEntity([&](Entity& e) {
-        Json comps = Json::array();
+        const Transform& t = e.transform();
+        w.beginObject();
+        w.member("activeInHierarchy", e.activeInHierarchy()).member("activeSelf", e.activeSelf());
+        w.key("components").beginList();
         for (const auto& c : e.components()) {
             if (c->destroyed()) continue;
-            Json fields = Json::object();
-            for (const FieldInfo& f : c->type().fields) fields[f.name] = f.write(*c, writer);
-            comps.push_back({{"type", c->type().name}, {"enabled", c->enabled()}, {"fields", fields}});
+            w.beginObject().member("enabled", c->enabled()).key("fields").beginObject();
+            for (const FieldInfo& f : c->type().fields) {
+                w.key(f.name);
+                f.write(*c, w, refs);
+            }
+            w.endObject().member("type", c->type().name).endObject();
         }
-        const Transform& t = e.transform();
-        Quat q = t.rotation();
-        entities.push_back({{"path", e.path()},
-                            {"tag", e.tag()},
-                            {"layer", e.layer()},
-                            {"activeSelf", e.activeSelf()},
-                            {"activeInHierarchy", e.activeInHierarchy()},
-                            {"position", vec(t.position())},
-                            {"rotation", Json::array({q.x, q.y, q.z, q.w})},
-                            {"scale", vec(t.lossyScale())},
-                            {"components", comps}});
+        w.endList();
+        w.member("layer", e.layer()).member("path", e.path()).key("position");
+        writeVec3(t.position(), w);
+        w.key("rotation");
+        quat(t.rotation(), w);
+        w.key("scale");
+        writeVec3(t.lossyScale(), w);
+        w.member("tag", e.tag()).endObject();
     });
-    return {{"scene", engine.scenes().activeName()},
-            {"frame", engine.time().frameCount()},
-            {"time", engine.time().time()},
-            {"entities", entities}};
+    w.endList();
+    w.member("frame", engine.time().frameCount()).member("scene", engine.scenes().activeName());
+    w.member("time", engine.time().time()).endObject();
+    return w.text(indent);
 }
 
 uint64_t stateHash(Engine& engine) {
-    std::string text = dumpState(engine).dump();
+    std::string text = dumpState(engine);
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : text) {
         h ^= c;

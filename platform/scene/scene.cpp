@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <set>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/scene/clone.h"
@@ -62,32 +61,30 @@ public:
     Entity* templateNamed(const std::string& name) override { return &scenes_.templatePrototype(name); }
     Object* assetNamed(const std::string& name) override { return &scenes_.asset(name); }
 
-    void build(const Json& entities, const std::string& where) {
-        if (!entities.is_array()) throw DataError(where + ": expected a list of entities");
-        for (size_t i = 0; i < entities.size(); ++i)
-            roots_.push_back(&buildEntity(entities[i], nullptr, where + "[" + std::to_string(i) + "]"));
+    void build(const DataReader& entities) {
+        if (!entities.isList()) entities.expected("a list of entities");
+        for (DataReader e : entities.elements()) roots_.push_back(&buildEntity(e, nullptr));
     }
+    // A template: the document's root is its one root entity.
+    void buildRoot(const DataReader& root) { roots_.push_back(&buildEntity(root, nullptr)); }
 
     void applyFields() {
         for (const Pending& p : pending_) {
             const TypeInfo& type = p.component->type();
-            for (auto& [key, value] : p.json->items()) {
-                if (key == "type") continue;
+            p.data.forEachMember([&](const std::string& key, const DataReader& value) {
+                if (key == "type") return;
                 if (key == "enabled") {
-                    if (!value.is_boolean()) throw DataError(p.where + ".enabled: expected bool");
-                    p.component->enabled_ = value.get<bool>();
-                    continue;
+                    p.component->enabled_ = value.asBool();
+                    return;
                 }
                 const FieldInfo* f = type.field(key);
-                if (!f) throw DataError(p.where + ": " + type.name + " has no field \"" + key + "\"");
+                if (!f) p.data.fail(type.name + " has no field \"" + key + "\"");
                 try {
                     f->read(*p.component, value, *this);
                 } catch (const DataError& e) {
-                    throw DataError(p.where + "." + key + ": " + e.what());
-                } catch (const Json::exception& e) {
-                    throw DataError(p.where + "." + key + ": " + e.what());
+                    value.rethrow(e);
                 }
-            }
+            });
         }
         pending_.clear();
     }
@@ -107,62 +104,39 @@ public:
 private:
     struct Pending {
         Component* component;
-        const Json* json;
-        std::string where;
+        DataReader data;  // the component's object, or an override's
     };
 
-    static void setPose(Entity& e, const Json& j, const std::string& where) {
-        try {
-            if (j.contains("position")) e.transform_.localPosition_ = readVec3(j["position"]);
-            if (j.contains("rotation")) e.transform_.localRotation_ = readRotation(j["rotation"]);
-            if (j.contains("scale")) e.transform_.localScale_ = readVec3(j["scale"]);
-        } catch (const DataError& ex) {
-            throw DataError(where + ": " + ex.what());
-        }
+    static void setPose(Entity& e, const DataReader& j) {
+        if (auto p = j.find("position")) e.transform_.localPosition_ = readVec3(*p);
+        if (auto r = j.find("rotation")) e.transform_.localRotation_ = readRotation(*r);
+        if (auto s = j.find("scale")) e.transform_.localScale_ = readVec3(*s);
         e.transform_.dirty_ = true;
     }
 
-    void setHeader(Entity& e, const Json& j, const std::string& where) {
-        if (j.contains("name")) {
-            if (!j["name"].is_string()) throw DataError(where + ".name: expected string");
-            e.name_ = j["name"].get<std::string>();
-        }
-        if (j.contains("tag")) {
-            if (!j["tag"].is_string()) throw DataError(where + ".tag: expected string");
-            e.tag_ = j["tag"].get<std::string>();
-        }
-        if (j.contains("layer")) {
-            const Json& l = j["layer"];
-            int layer = l.is_number_integer() ? l.get<int>()
-                        : l.is_string()       ? engine_.layerFromName(l.get<std::string>())
-                                              : -1;
-            if (layer < 0 || layer > 31) throw DataError(where + ".layer: unknown layer " + l.dump());
-            e.layer_ = layer;
-        }
-        if (j.contains("active")) {
-            if (!j["active"].is_boolean()) throw DataError(where + ".active: expected bool");
-            e.activeSelf_ = j["active"].get<bool>();
-        }
-        setPose(e, j, where);
+    void setHeader(Entity& e, const DataReader& j) {
+        if (auto n = j.find("name")) e.name_ = n->asString();
+        if (auto t = j.find("tag")) e.tag_ = t->asString();
+        if (auto l = j.find("layer")) e.layer_ = readLayer(*l, engine_);
+        if (auto a = j.find("active")) e.activeSelf_ = a->asBool();
+        setPose(e, j);
     }
 
-    void addComponents(Entity& e, const Json& list, const std::string& where) {
-        if (!list.is_array()) throw DataError(where + ": expected a list of components");
-        for (size_t i = 0; i < list.size(); ++i) {
-            std::string w = where + "[" + std::to_string(i) + "]";
-            const Json& cj = list[i];
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-                throw DataError(w + ": a component needs a \"type\"");
-            std::string typeName = cj["type"].get<std::string>();
+    void addComponents(Entity& e, const DataReader& list) {
+        if (!list.isList()) list.expected("a list of components");
+        for (DataReader cj : list.elements()) {
+            if (!cj.isObject() || !cj.has("type") || !cj["type"].isString())
+                cj.fail("a component needs a \"type\"");
+            const std::string& typeName = cj["type"].asString();
             const TypeInfo* type = TypeRegistry::get().find(typeName);
-            if (!type || !type->isComponent)
-                throw DataError(w + ": unknown component type \"" + typeName + "\"");
+            if (!type || !type->isComponent) cj.fail("unknown component type \"" + typeName + "\"");
             std::unique_ptr<Reflected> r = type->instantiate();
             auto* c = static_cast<Component*>(r.release());
             c->entity_ = &e;
             engine_.objects().add(c);
             e.components_.emplace_back(c);
-            pending_.push_back({c, &cj, w + " (" + typeName + ")"});
+            cj.label(typeName);  // errors inside it read "components[0] (Helicopter).speed"
+            pending_.push_back({c, cj});
         }
     }
 
@@ -172,86 +146,76 @@ private:
         parent->transform_.children_.push_back(&e.transform_);
     }
 
-    Entity& buildEntity(const Json& j, Entity* parent, const std::string& where) {
-        static const std::set<std::string> keys = {"name",     "tag",      "layer",    "active",
-                                                   "position", "rotation", "scale",    "components",
-                                                   "children", "template", "overrides"};
-        if (!j.is_object()) throw DataError(where + ": expected an entity object");
-        for (auto& [k, v] : j.items())
-            if (!keys.count(k)) throw DataError(where + ": unknown key \"" + k + "\"");
+    void addChildren(Entity& e, const DataReader& children) {
+        if (!children.isList()) children.expected("a list of entities");
+        for (DataReader c : children.elements()) buildEntity(c, &e);
+    }
+
+    Entity& buildEntity(const DataReader& j, Entity* parent) {
+        if (!j.isObject()) j.expected("an entity object");
+        j.allowKeys({"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                     "children", "template", "overrides"});
         Entity* e = nullptr;
-        if (j.contains("template")) {
-            if (!j["template"].is_string()) throw DataError(where + ".template: expected a template name");
+        if (auto templ = j.find("template")) {
+            if (!templ->isString()) templ->expected("a template name");
             Entity* proto;
             try {
-                proto = &scenes_.templatePrototype(j["template"].get<std::string>());
+                proto = &scenes_.templatePrototype(templ->asString());
             } catch (const DataError& ex) {
-                throw DataError(where + ".template: " + ex.what());
+                templ->rethrow(ex);
             }
             ClonedTree tree = cloneTree(engine_, *proto, prototypes_);
             e = tree.root;
             for (auto& n : tree.nodes) nodes_.push_back(std::move(n));
             attach(*e, parent);
-            setHeader(*e, j, where);
-            if (j.contains("overrides")) applyOverrides(*e, j["overrides"], where + ".overrides");
+            setHeader(*e, j);
+            if (auto o = j.find("overrides")) applyOverrides(*e, *o);
         } else {
-            if (!j.contains("name")) throw DataError(where + ": an entity needs a \"name\"");
+            if (!j.has("name")) j.fail("an entity needs a \"name\"");
             nodes_.push_back(std::make_unique<Entity>(engine_, ""));
             e = nodes_.back().get();
             e->prototype_ = prototypes_;
             attach(*e, parent);
-            setHeader(*e, j, where);
-            if (j.contains("overrides"))
-                throw DataError(where + ".overrides: only a template instance has overrides");
+            setHeader(*e, j);
+            if (auto o = j.find("overrides")) o->fail("only a template instance has overrides");
         }
-        if (j.contains("components")) addComponents(*e, j["components"], where + ".components");
-        if (j.contains("children")) {
-            const Json& ch = j["children"];
-            if (!ch.is_array()) throw DataError(where + ".children: expected a list of entities");
-            for (size_t i = 0; i < ch.size(); ++i)
-                buildEntity(ch[i], e, where + ".children[" + std::to_string(i) + "]");
-        }
+        if (auto c = j.find("components")) addComponents(*e, *c);
+        if (auto ch = j.find("children")) addChildren(*e, *ch);
         return *e;
     }
 
     // "child/path" changes the entity; "child/path#Type" changes fields of its component.
-    void applyOverrides(Entity& root, const Json& overrides, const std::string& where) {
-        if (!overrides.is_object()) throw DataError(where + ": expected an object");
-        for (auto& [key, value] : overrides.items()) {
-            std::string w = where + "[\"" + key + "\"]";
+    void applyOverrides(Entity& root, const DataReader& overrides) {
+        if (!overrides.isObject()) overrides.expected("an object");
+        overrides.forEachMember([&](const std::string& key, const DataReader& value) {
             std::string path = key, typeName;
             if (size_t hash = key.find('#'); hash != std::string::npos) {
                 path = key.substr(0, hash);
                 typeName = key.substr(hash + 1);
             }
             Transform* t = root.transform().find(path.empty() ? "." : path);
-            if (!t) throw DataError(w + ": the template has no entity \"" + path + "\"");
+            if (!t) value.fail("the template has no entity \"" + path + "\"");
             Entity& target = t->entity();
-            if (!value.is_object()) throw DataError(w + ": expected an object");
+            if (!value.isObject()) value.expected("an object");
             if (typeName.empty()) {
-                for (auto& [k, v] : value.items())
+                value.forEachMember([&](const std::string& k, const DataReader&) {
                     if (k != "name" && k != "tag" && k != "layer" && k != "active" && k != "position" &&
                         k != "rotation" && k != "scale" && k != "components" && k != "children")
-                        throw DataError(w + ": cannot override \"" + k + "\" of an entity");
-                setHeader(target, value, w);
+                        value.fail("cannot override \"" + k + "\" of an entity");
+                });
+                setHeader(target, value);
                 // An instance may add components and children anywhere inside its template (a gun
                 // mounted on a rig's arms, say).
-                if (value.contains("components"))
-                    addComponents(target, value["components"], w + ".components");
-                if (value.contains("children")) {
-                    const Json& ch = value["children"];
-                    if (!ch.is_array()) throw DataError(w + ".children: expected a list of entities");
-                    for (size_t i = 0; i < ch.size(); ++i)
-                        buildEntity(ch[i], &target, w + ".children[" + std::to_string(i) + "]");
-                }
-                continue;
+                if (auto c = value.find("components")) addComponents(target, *c);
+                if (auto ch = value.find("children")) addChildren(target, *ch);
+                return;
             }
             const TypeInfo* type = TypeRegistry::get().find(typeName);
-            if (!type) throw DataError(w + ": unknown component type \"" + typeName + "\"");
+            if (!type) value.fail("unknown component type \"" + typeName + "\"");
             Component* c = target.getComponent(*type);
-            if (!c) throw DataError(w + ": \"" + target.name() + "\" has no " + typeName);
-            pending_.push_back({c, &value, w});
-        }
+            if (!c) value.fail("\"" + target.name() + "\" has no " + typeName);
+            pending_.push_back({c, value});
+        });
     }
 
     Engine& engine_;
@@ -275,46 +239,40 @@ std::string SceneManager::contentFile(const std::string& folder, const std::stri
     return (fs::path(engine_.config().contentDir) / folder / (name + ".json")).string();
 }
 
-Json SceneManager::readJsonFile(const std::string& path) const {
-    std::ifstream in(path);
-    if (!in) throw DataError(path + ": cannot open");
-    try {
-        return Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw DataError(path + ": " + e.what());
-    }
+namespace {
+// A plain layer number ("8"); anything else (" 8", "8x", "99999999999") is refused.
+int layerNumber(const std::string& s) {
+    if (s.empty() || s.size() > 2 ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stoi(s);
 }
+}  // namespace
 
 bool SceneManager::loadProject(std::string* error) {
     const fs::path content = engine_.config().contentDir;
     try {
-        Json build = readJsonFile((content / "scenes" / "build.json").string());
-        if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
-            throw DataError((content / "scenes" / "build.json").string() +
-                            ": expected {\"scenes\": [names]}");
+        DataDocument build = DataDocument::readFile((content / "scenes" / "build.json").string());
+        DataReader b = build.root();
+        if (!b.isObject() || !b.has("scenes") || !b["scenes"].isList())
+            b.fail("expected {\"scenes\": [names]}");
         std::vector<std::string> list;
-        for (const Json& s : build["scenes"]) {
-            if (!s.is_string() || !isSafeContentName(s.get<std::string>(), false))
-                throw DataError((content / "scenes" / "build.json").string() + ": bad scene name " +
-                                s.dump());
-            list.push_back(s.get<std::string>());
+        for (DataReader s : b["scenes"].elements()) {
+            if (!s.isString() || !isSafeContentName(s.asString(), false))
+                s.fail("bad scene name " + s.text());
+            list.push_back(s.asString());
         }
         buildList_ = std::move(list);
         engine_.input().loadMapFile((content / "input.json").string());
-        fs::path layersFile = content / "layers.json";
-        Json layers = readJsonFile(layersFile.string());
-        if (!layers.is_object() || !layers.contains("layers") || !layers["layers"].is_object())
-            throw DataError(layersFile.string() + ": expected {\"layers\": {\"number\": \"name\"}}");
-        for (auto& [num, name] : layers["layers"].items()) {
-            int n = -1;
-            try {
-                n = std::stoi(num);
-            } catch (...) {
-            }
-            if (n < 0 || n > 31 || !name.is_string())
-                throw DataError(layersFile.string() + ": layers[\"" + num + "\"]: expected 0-31 and a name");
-            engine_.setLayerName(n, name.get<std::string>());
-        }
+        DataDocument layers = DataDocument::readFile((content / "layers.json").string());
+        DataReader l = layers.root();
+        if (!l.isObject() || !l.has("layers") || !l["layers"].isObject())
+            l.fail("expected {\"layers\": {\"number\": \"name\"}}");
+        l["layers"].forEachMember([&](const std::string& num, const DataReader& name) {
+            int n = layerNumber(num);
+            if (n < 0 || n > 31 || !name.isString()) name.fail("expected 0-31 and a name");
+            engine_.setLayerName(n, name.asString());
+        });
     } catch (const DataError& e) {
         if (error) *error = e.what();
         return false;
@@ -353,34 +311,58 @@ bool SceneManager::loadNow(const std::string& name, std::string* error) {
         if (error) *error = "scene name \"" + name + "\" is not a plain scene name";
         return false;
     }
-    Json scene;
     try {
-        scene = readJsonFile(file);
+        DataDocument scene = DataDocument::readFile(file);
+        return commit(name, scene.root(), error);
     } catch (const DataError& e) {
         if (error) *error = e.what();
         return false;
     }
-    return commit(name, scene, file, error);
 }
 
-bool SceneManager::loadFromJson(const std::string& sceneName, const Json& scene, std::string* error) {
-    return commit(sceneName, scene, "<" + sceneName + ">", error);
-}
-
-bool SceneManager::commit(const std::string& name, const Json& scene, const std::string& file,
-                          std::string* error) {
-    auto loader = std::make_unique<SceneLoader>(engine_, *this, false);
+bool SceneManager::loadFromText(const std::string& sceneName, std::string_view text, std::string* error) {
     try {
-        if (!scene.is_object()) throw DataError("expected a scene object");
-        for (auto& [k, v] : scene.items())
-            if (k != "entities" && k != "environment") throw DataError("unknown key \"" + k + "\"");
-        if (!scene.contains("entities")) throw DataError("a scene needs \"entities\"");
-        if (scene.contains("environment") && !scene["environment"].is_object())
-            throw DataError("environment: expected an object");
-        loader->build(scene["entities"], "entities");
-        loader->applyFields();
+        DataDocument scene = DataDocument::parse(text, "<" + sceneName + ">");
+        return commit(sceneName, scene.root(), error);
     } catch (const DataError& e) {
-        if (error) *error = file + ": " + e.what();
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+bool SceneManager::loadFromDocument(const std::string& sceneName, const DataDocument& scene,
+                                    std::string* error) {
+    return commit(sceneName, scene.root(), error);
+}
+
+DataReader SceneManager::environment() const {
+    static const DataDocument none = DataDocument::parse(R"({"environment": {}})", "<no scene>");
+    return (environment_ ? *environment_ : none).root()["environment"];
+}
+
+bool SceneManager::commit(const std::string& name, const DataReader& scene, std::string* error) {
+    auto loader = std::make_unique<SceneLoader>(engine_, *this, false);
+    std::unique_ptr<DataDocument> environment;
+    try {
+        if (!scene.isObject()) scene.expected("a scene object");
+        scene.allowKeys({"entities", "environment"});
+        if (!scene.has("entities")) scene.fail("a scene needs \"entities\"");
+        std::optional<DataReader> env = scene.find("environment");
+        if (env && !env->isObject()) env->expected("an object");
+        loader->build(scene["entities"]);
+        loader->applyFields();
+        // Kept for the modules that read it once the scene is in (the sky, the ambient light),
+        // under the scene file's name, so their errors name the file and the path as well.
+        DataWriter w;
+        w.beginObject().key("environment");
+        if (env)
+            w.value(*env);
+        else
+            w.beginObject().endObject();
+        w.endObject();
+        environment = std::make_unique<DataDocument>(w.document(scene.file()));
+    } catch (const DataError& e) {
+        if (error) *error = scene.locate(e).what();
         return false;  // the loader discards what it built; the running scene is untouched
     }
     std::vector<Entity*> roots = loader->roots();
@@ -391,7 +373,7 @@ bool SceneManager::commit(const std::string& name, const Json& scene, const std:
     // crash in the next scene loses nothing.
     engine_.settings().flush();
     for (auto& n : nodes) engine_.adoptEntity(std::move(n), nullptr);
-    environment_ = scene.value("environment", Json::object());
+    environment_ = std::move(environment);
     activeName_ = name;
     ++loadCount_;
     engine_.log().info("scene loaded: {}", name);
@@ -406,17 +388,16 @@ Entity& SceneManager::templatePrototype(const std::string& name) {
     std::string file = contentFile("templates", name);
     if (file.empty()) throw DataError("template name \"" + name + "\" is not a plain content name");
     if (std::find(templatesLoading_.begin(), templatesLoading_.end(), name) != templatesLoading_.end())
-        throw DataError(file + ": template contains itself");
-    Json j = readJsonFile(file);
+        throw DataError("template contains itself");
+    DataDocument doc = DataDocument::readFile(file);
     templatesLoading_.push_back(name);
     SceneLoader loader(engine_, *this, true);
     try {
-        Json list = Json::array({j});
-        loader.build(list, "root");
+        loader.buildRoot(doc.root());
         loader.applyFields();
     } catch (const DataError& e) {
         templatesLoading_.pop_back();
-        throw DataError(file + ": " + e.what());
+        doc.root().rethrow(e);
     }
     templatesLoading_.pop_back();
     auto nodes = loader.take();
@@ -457,15 +438,15 @@ DataAsset& SceneManager::asset(const std::string& name) {
     std::string file = contentFile("assets", name);
     if (file.empty()) throw DataError("asset name \"" + name + "\" is not a plain content name");
     if (std::find(assetsLoading_.begin(), assetsLoading_.end(), name) != assetsLoading_.end())
-        throw DataError(file + ": asset refers to itself");
-    Json j = readJsonFile(file);
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-        throw DataError(file + ": an asset needs a \"type\"");
-    const TypeInfo* type = TypeRegistry::get().find(j["type"].get<std::string>());
-    if (!type || type->isComponent) throw DataError(file + ": unknown asset type " + j["type"].dump());
+        throw DataError("asset refers to itself");
+    DataDocument doc = DataDocument::readFile(file);
+    DataReader j = doc.root();
+    if (!j.isObject() || !j.has("type") || !j["type"].isString()) j.fail("an asset needs a \"type\"");
+    const TypeInfo* type = TypeRegistry::get().find(j["type"].asString());
+    if (!type || type->isComponent) j["type"].fail("unknown asset type " + j["type"].text());
     std::unique_ptr<Reflected> r = type->instantiate();
     auto* a = dynamic_cast<DataAsset*>(r.get());
-    if (!a) throw DataError(file + ": " + type->name + " is not a data asset");
+    if (!a) j["type"].fail(type->name + " is not a data asset");
     std::unique_ptr<DataAsset> owned(a);
     static_cast<void>(r.release());  // `owned` holds it now, as a DataAsset
     owned->name_ = name;
@@ -473,20 +454,20 @@ DataAsset& SceneManager::asset(const std::string& name) {
     assetsLoading_.push_back(name);
     AssetReader reader(engine_, *this);
     try {
-        for (auto& [key, value] : j.items()) {
-            if (key == "type") continue;
+        j.forEachMember([&](const std::string& key, const DataReader& value) {
+            if (key == "type") return;
             const FieldInfo* f = type->field(key);
-            if (!f) throw DataError(type->name + " has no field \"" + key + "\"");
+            if (!f) j.fail(type->name + " has no field \"" + key + "\"");
             try {
                 f->read(*owned, value, reader);
             } catch (const DataError& e) {
-                throw DataError(key + ": " + e.what());
+                value.rethrow(e);
             }
-        }
+        });
     } catch (const DataError& e) {
         assetsLoading_.pop_back();
         engine_.objects().retire(owned.get());
-        throw DataError(file + ": " + e.what());
+        j.rethrow(e);
     }
     assetsLoading_.pop_back();
     DataAsset& ref = *owned;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/reflect.h"
@@ -44,7 +45,9 @@ public:
     const std::string& activeName() const { return activeName_; }
     int activeIndex() const { return buildIndexOf(activeName_); }
     bool loadPending() const { return !pending_.empty(); }
-    const Json& environment() const { return environment_; }
+    // The active scene's "environment" object (empty when it has none); errors read from it
+    // name the scene file.
+    DataReader environment() const;
     int loadCount() const { return loadCount_; }
 
     // Template prototypes, loaded on first use and kept for the engine's life. Throws DataError
@@ -59,8 +62,9 @@ public:
         return dynamic_cast<T*>(&asset(name));
     }
 
-    // Parses scene data from memory (tests and tools); same rules as files.
-    bool loadFromJson(const std::string& sceneName, const Json& scene, std::string* error);
+    // Scene data from memory (tests and tools); same rules as files. Errors name "<sceneName>".
+    bool loadFromText(const std::string& sceneName, std::string_view text, std::string* error);
+    bool loadFromDocument(const std::string& sceneName, const DataDocument& scene, std::string* error);
 
     // A content file's path, refusing names that would leave the content folder.
     std::string contentFile(const std::string& folder, const std::string& name) const;
@@ -71,14 +75,13 @@ public:
 
 private:
     friend class SceneLoader;
-    bool commit(const std::string& name, const Json& scene, const std::string& file, std::string* error);
-    Json readJsonFile(const std::string& path) const;
+    bool commit(const std::string& name, const DataReader& scene, std::string* error);
 
     Engine& engine_;
     std::vector<std::string> buildList_;
     std::string activeName_;
     std::string pending_;
-    Json environment_ = Json::object();
+    std::unique_ptr<DataDocument> environment_;  // {"environment": {...}} of the active scene
     int loadCount_ = 0;
     std::map<std::string, std::vector<std::unique_ptr<Entity>>> templates_;
     std::vector<std::string> templatesLoading_;

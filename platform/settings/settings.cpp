@@ -8,14 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/data.h"
 #include "platform/core/log.h"
 
 namespace rs {
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -33,24 +32,25 @@ bool writeAll(int fd, const std::string& data) {
 }
 
 // Parses the stored file; throws on anything that is not a flat object of ints, floats and
-// strings, so a damaged file is never half-read.
-std::map<std::string, Settings::Value> parseFile(const std::string& text) {
-    Json j = Json::parse(text);
-    if (!j.is_object() || !j.contains("values") || !j["values"].is_object())
-        throw std::runtime_error("not a settings file");
+// strings, so a damaged file is never half-read. A number out of its type's range (an int past
+// 2147483647, a float past 3.4e38) is damage too: reading it would store something else.
+std::map<std::string, Settings::Value> parseFile(const std::string& text, const std::string& path) {
+    DataDocument doc = DataDocument::parse(text, path);
+    DataReader j = doc.root();
+    if (!j.isObject() || !j.has("values") || !j["values"].isObject()) j.fail("not a settings file");
     std::map<std::string, Settings::Value> out;
-    for (auto& [k, v] : j["values"].items()) {
-        if (v.is_number_integer())
-            out[k] = v.get<int>();
-        else if (v.is_number_float())
-            out[k] = v.get<float>();
-        else if (v.is_object() && v.contains("f") && v["f"].is_number())
-            out[k] = v["f"].get<float>();
-        else if (v.is_string())
-            out[k] = v.get<std::string>();
+    j["values"].forEachMember([&](const std::string& k, const DataReader& v) {
+        if (v.isInteger())
+            out[k] = v.asInt();
+        else if (v.isNumber())
+            out[k] = v.asFloat();
+        else if (v.isObject() && v.has("f") && v["f"].isNumber())
+            out[k] = v["f"].asFloat();
+        else if (v.isString())
+            out[k] = v.asString();
         else
-            throw std::runtime_error("value of \"" + k + "\" has an unsupported type");
-    }
+            v.fail("unsupported type " + v.describe());
+    });
     return out;
 }
 
@@ -78,16 +78,15 @@ bool Settings::open(const std::string& dataDir, Log* log) {
     std::stringstream buf;
     buf << in.rdbuf();
     try {
-        values_ = parseFile(buf.str());
-    } catch (const std::exception& e) {
+        values_ = parseFile(buf.str(), path_);
+    } catch (const DataError& e) {
         // Keep the damaged file for inspection and start from the defaults.
         std::string aside = path_ + ".damaged-" + std::to_string(::time(nullptr));
         for (int i = 1; fs::exists(aside); ++i)
             aside = path_ + ".damaged-" + std::to_string(::time(nullptr)) + "-" + std::to_string(i);
         fs::rename(path_, aside, ec);
         if (log_)
-            log_->warning("settings: {} is damaged ({}); kept as {}, starting from defaults", path_, e.what(),
-                          aside);
+            log_->warning("settings: damaged file ({}); kept as {}, starting from defaults", e.what(), aside);
         values_.clear();
     }
     return true;
@@ -133,16 +132,18 @@ void Settings::deleteAll() {
 
 bool Settings::flush() {
     if (!dirty_ || path_.empty()) return true;
-    Json values = Json::object();
+    DataWriter w;
+    w.beginObject().member("version", 1).key("values").beginObject();
     for (const auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int>(&v)) values[k] = *i;
+        w.key(k);
+        if (auto* i = std::get_if<int>(&v)) w.value(*i);
         // Floats are tagged so that 2.0 reads back as a float, not an int.
         else if (auto* f = std::get_if<float>(&v))
-            values[k] = Json{{"f", *f}};
+            w.beginObject().member("f", *f).endObject();
         else
-            values[k] = std::get<std::string>(v);
+            w.value(std::get<std::string>(v));
     }
-    std::string text = Json{{"version", 1}, {"values", values}}.dump(1) + "\n";
+    std::string text = w.endObject().endObject().text(1) + "\n";
     std::string tmp = path_ + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;

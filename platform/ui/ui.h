@@ -62,8 +62,8 @@ struct UiCallback {
 
 template <>
 struct FieldCodec<UiCallback> {
-    static void read(const Json& j, UiCallback& v, ReadContext& c);
-    static Json write(const UiCallback& v, WriteContext& c);
+    static void read(const DataReader& j, UiCallback& v, ReadContext& c);
+    static void write(const UiCallback& v, DataWriter& out, WriteContext& c);
     static void copy(const UiCallback& src, UiCallback& dst, CopyContext& c);
 };
 
@@ -125,13 +125,15 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 template <>
 struct FieldCodec<ImageType> : FieldCodecCopyByValue<ImageType> {
-    static void read(const Json& j, ImageType& v, ReadContext&);
-    static Json write(ImageType v, WriteContext&) { return v == ImageType::Simple ? "Simple" : "Filled"; }
+    static void read(const DataReader& j, ImageType& v, ReadContext&);
+    static void write(ImageType v, DataWriter& out, WriteContext&) {
+        out.value(v == ImageType::Simple ? "Simple" : "Filled");
+    }
 };
 template <>
 struct FieldCodec<FillMethod> : FieldCodecCopyByValue<FillMethod> {
-    static void read(const Json& j, FillMethod& v, ReadContext&);
-    static Json write(FillMethod v, WriteContext&);
+    static void read(const DataReader& j, FillMethod& v, ReadContext&);
+    static void write(FillMethod v, DataWriter& out, WriteContext&);
 };
 
 class Image : public Graphic {

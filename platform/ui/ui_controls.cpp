@@ -1,5 +1,6 @@
 // Buttons, drop-downs, their scene-data bindings and the event-system switch.
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -7,44 +8,57 @@
 namespace rs {
 namespace {
 
-MessageArg argFromJson(const Json& j) {
-    if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_number()) return j.get<float>();
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array() && j.size() == 3) return readVec3(j);
-    throw DataError("arg: expected a bool, number, string or [x, y, z], got " + j.dump());
+MessageArg argFromData(const DataReader& j) {
+    if (j.isBool()) return j.asBool();
+    if (j.isInteger()) return j.asInt();
+    if (j.isNumber()) return j.asFloat();
+    if (j.isString()) return j.asString();
+    if (j.isList() && j.size() == 3) return readVec3(j);
+    j.expected("a bool, number, string or [x, y, z]");
 }
 
-Json argToJson(const MessageArg& a) {
-    if (auto* b = std::get_if<bool>(&a)) return *b;
-    if (auto* i = std::get_if<int>(&a)) return *i;
-    if (auto* f = std::get_if<float>(&a)) return *f;
-    if (auto* s = std::get_if<std::string>(&a)) return *s;
-    if (auto* v = std::get_if<Vec3>(&a)) return Json::array({v->x, v->y, v->z});
-    return nullptr;
+void writeArg(const MessageArg& a, DataWriter& out) {
+    if (auto* b = std::get_if<bool>(&a))
+        out.value(*b);
+    else if (auto* i = std::get_if<int>(&a))
+        out.value(*i);
+    else if (auto* f = std::get_if<float>(&a))
+        out.value(*f);
+    else if (auto* s = std::get_if<std::string>(&a))
+        out.value(*s);
+    else if (auto* v = std::get_if<Vec3>(&a))
+        writeVec3(*v, out);
+    else
+        out.null();
 }
 
 }  // namespace
 
-void FieldCodec<UiCallback>::read(const Json& j, UiCallback& v, ReadContext& c) {
-    if (!j.is_object()) detail::wrongType("a binding {\"target\", \"method\", \"arg\"}", j);
-    for (auto& [k, x] : j.items())
-        if (k != "target" && k != "method" && k != "arg")
-            throw DataError("a binding has no key \"" + k + "\"");
-    if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
-        throw DataError("a binding needs a \"method\" name");
-    if (!j.contains("target")) throw DataError("a binding needs a \"target\" entity");
+void FieldCodec<UiCallback>::read(const DataReader& j, UiCallback& v, ReadContext& c) {
+    if (!j.isObject()) j.expected("a binding {\"target\", \"method\", \"arg\"}");
+    j.forEachMember([&](const std::string& k, const DataReader&) {
+        if (k != "target" && k != "method" && k != "arg") j.fail("a binding has no key \"" + k + "\"");
+    });
+    std::optional<DataReader> method = j.find("method");
+    if (!method || !method->isString() || method->asString().empty())
+        j.fail("a binding needs a \"method\" name");
+    if (!j.has("target")) j.fail("a binding needs a \"target\" entity");
     v.target = static_cast<Entity*>(readReference(j["target"], c, nullptr, true));
-    v.method = j["method"].get<std::string>();
-    v.hasArg = j.contains("arg") && !j["arg"].is_null();
-    v.arg = v.hasArg ? argFromJson(j["arg"]) : MessageArg{};
+    v.method = method->asString();
+    std::optional<DataReader> arg = j.find("arg");
+    v.hasArg = arg && !arg->isNull();
+    v.arg = v.hasArg ? argFromData(*arg) : MessageArg{};
 }
 
-Json FieldCodec<UiCallback>::write(const UiCallback& v, WriteContext& c) {
-    Json o = {{"target", c.reference(v.target.get())}, {"method", v.method}};
-    if (v.hasArg) o["arg"] = argToJson(v.arg);
-    return o;
+void FieldCodec<UiCallback>::write(const UiCallback& v, DataWriter& out, WriteContext& c) {
+    out.beginObject().key("target");
+    c.reference(v.target.get(), out);
+    out.member("method", v.method);
+    if (v.hasArg) {
+        out.key("arg");
+        writeArg(v.arg, out);
+    }
+    out.endObject();
 }
 
 void FieldCodec<UiCallback>::copy(const UiCallback& src, UiCallback& dst, CopyContext& c) {

@@ -26,27 +26,33 @@ void Canvas::onDisable() {
     if (UiSystem* ui = uiSystem(engine())) ui->remove(this);
 }
 
-void FieldCodec<ImageType>::read(const Json& j, ImageType& v, ReadContext&) {
-    if (j == "Simple" || j == 0)
-        v = ImageType::Simple;
-    else if (j == "Filled" || j == 1)
-        v = ImageType::Filled;
-    else
-        throw DataError("expected an image type (Simple, Filled), got " + j.dump());
+namespace {
+// A name from `names`, or its index.
+int choiceOf(const DataReader& j, std::initializer_list<const char*> names) {
+    int i = 0;
+    for (const char* n : names) {
+        if ((j.isString() && j.asString() == n) || (j.isNumber() && j.asDouble() == i)) return i;
+        ++i;
+    }
+    return -1;
+}
+}  // namespace
+
+void FieldCodec<ImageType>::read(const DataReader& j, ImageType& v, ReadContext&) {
+    int i = choiceOf(j, {"Simple", "Filled"});
+    if (i < 0) j.fail("expected an image type (Simple, Filled), got " + j.text());
+    v = static_cast<ImageType>(i);
 }
 
-void FieldCodec<FillMethod>::read(const Json& j, FillMethod& v, ReadContext&) {
-    if (j == "Horizontal" || j == 0)
-        v = FillMethod::Horizontal;
-    else if (j == "Vertical" || j == 1)
-        v = FillMethod::Vertical;
-    else if (j == "Radial360" || j == 2)
-        v = FillMethod::Radial360;
-    else
-        throw DataError("expected a fill method (Horizontal, Vertical, Radial360), got " + j.dump());
+void FieldCodec<FillMethod>::read(const DataReader& j, FillMethod& v, ReadContext&) {
+    int i = choiceOf(j, {"Horizontal", "Vertical", "Radial360"});
+    if (i < 0) j.fail("expected a fill method (Horizontal, Vertical, Radial360), got " + j.text());
+    v = static_cast<FillMethod>(i);
 }
-Json FieldCodec<FillMethod>::write(FillMethod v, WriteContext&) {
-    return v == FillMethod::Horizontal ? "Horizontal" : v == FillMethod::Vertical ? "Vertical" : "Radial360";
+void FieldCodec<FillMethod>::write(FillMethod v, DataWriter& out, WriteContext&) {
+    out.value(v == FillMethod::Horizontal ? "Horizontal"
+              : v == FillMethod::Vertical ? "Vertical"
+                                          : "Radial360");
 }
 
 RS_COMPONENT(RectTransform, "RectTransform") {

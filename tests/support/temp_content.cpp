@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/reflect.h"
+#include "platform/core/data.h"
 #include "support/test_engine.h"
 
 namespace rstest {
@@ -16,9 +16,10 @@ TempContent::TempContent(const std::vector<std::string>& buildList) : dir_(tempD
     for (const char* folder : {"animators", "animations", "sounds"})
         if (fs::exists(project / folder))
             fs::create_directory_symlink(project / folder, fs::path(dir_) / folder);
-    rs::Json list = rs::Json::array();
-    for (const std::string& s : buildList) list.push_back(s);
-    write("scenes/build.json", rs::Json{{"scenes", list}}.dump());
+    rs::DataWriter list;
+    list.beginObject().key("scenes").beginList();
+    for (const std::string& s : buildList) list.value(s);
+    write("scenes/build.json", list.endList().endObject().text());
     for (const std::string& s : buildList) write("scenes/" + s + ".json", R"({"entities": []})");
 }
 

@@ -11,6 +11,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
     config.echoLog = false;
     config.dataDir = options.dataDir;
     config.seed = options.seed;
+    config.debug = options.debug;
     if (!options.contentDir.empty()) config.contentDir = options.contentDir;
     engine_ = std::make_unique<rs::Engine>(config);
     if (options.loadProject) {
@@ -22,7 +23,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
 
 void TestEngine::loadScene(const std::string& json, const std::string& name) {
     std::string error;
-    bool ok = engine_->scenes().loadFromJson(name, rs::Json::parse(json), &error);
+    bool ok = engine_->scenes().loadFromText(name, json, &error);
     ASSERT_TRUE(ok) << error;
 }
 

@@ -15,6 +15,7 @@ struct TestEngineOptions {
     std::string dataDir;         // empty: settings in memory
     std::string contentDir;      // empty: the project's content folder
     uint64_t seed = 1;
+    bool debug = false;  // a tester's run (--debug): test keys and debug panels on
 };
 
 class TestEngine {

@@ -19,7 +19,8 @@ from pathlib import Path
 OUT = Path(__file__).resolve().parents[2] / "content" / "templates" / "levels"
 
 # (floors, enemies per floor, palette) for the ten towers, easiest first. The first tower is the
-# training level: its soldiers all stand on the top floor, in view from the start.
+# training level: practice figures all stand on its top floor, in view from the start. The others
+# carry soldiers on every floor: guards behind cover and patrollers walking routes.
 TOWERS = [
     (3, 2, "sand"), (4, 2, "slate"), (4, 3, "brick"), (5, 3, "sand"), (5, 3, "glass"),
     (6, 3, "slate"), (6, 4, "brick"), (7, 4, "glass"), (7, 4, "sand"), (8, 5, "slate"),
@@ -32,9 +33,14 @@ PALETTES = {
 }
 HALF = 6.0  # the slab is 12 x 12
 HEIGHT = 2.5
-# What stands on a floor: the templates below are the practice-target soldier, the pop-up target,
-# the barrel and the gas tank; change them here and run the script again.
+# What stands on a floor: the templates below are the practice figure (training tower), the
+# soldier kinds, the pop-up target, the barrel and the gas tank; change them here and run the
+# script again.
 ENEMY_TEMPLATE = "fp/practice_target"
+RIFLEMAN_TEMPLATE = "enemy/rifleman"
+GUARD_TEMPLATE = "enemy/guard"
+HEAVY_TEMPLATE = "enemy/heavy"
+ROUTE_WAIT = 2.5  # mean seconds a patroller waits at each point of its route
 POPUP_TEMPLATE = "fp/popup_target"
 BARREL_TEMPLATE = "fp/barrel"
 GASTANK_TEMPLATE = "fp/gas_tank"
@@ -81,21 +87,26 @@ def floor(k, enemies, palette, rng, top, index):
     children = [box("Slab", (0, -0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim)]
     children += side_walls(main, trim, rng)
     children.append(box("Core", (0, 1.1, 0), (2.0, 2.2, 2.0), main))
+    covers = []
     for i in range(rng.choice([2, 3])):
         a = rng.uniform(0, 2 * math.pi)
         r = rng.uniform(2.4, 4.2)
+        covers.append((a, r))
         children.append(box(f"Cover{i}", (r * math.cos(a), 0.5, r * math.sin(a)), (1.4, 1.0, 0.6), trim, "Metal",
                             rng.uniform(0, 180)))
     if top:
         children.append(box("Roof", (0, HEIGHT - 0.15, 0), (2 * HALF, 0.3, 2 * HALF), trim))
     group = {"name": "Enemies", "active": False, "children": []}
     training = index == 1
-    for i in range(enemies if (top if training else (k > 0 or top)) else 0):
-        a = 2 * math.pi * i / max(1, enemies) + rng.uniform(-0.4, 0.4)
-        r = rng.uniform(3.0, 4.6)
-        group["children"].append({"template": ENEMY_TEMPLATE, "name": f"Soldier{i}",
-                                  "position": [round(r * math.cos(a), 2), 0, round(r * math.sin(a), 2)],
-                                  "rotation": [0, round(math.degrees(-a) - 90, 1), 0]})
+    if training:
+        for i in range(enemies if top else 0):
+            a = 2 * math.pi * i / max(1, enemies) + rng.uniform(-0.4, 0.4)
+            r = rng.uniform(3.0, 4.6)
+            group["children"].append({"template": ENEMY_TEMPLATE, "name": f"Soldier{i}",
+                                      "position": [round(r * math.cos(a), 2), 0, round(r * math.sin(a), 2)],
+                                      "rotation": [0, round(math.degrees(-a) - 90, 1), 0]})
+    else:
+        soldiers(name, k, enemies, index, covers, rng, group, children)
     children.append(group)
     props = []
     if k % 2 == 1 and not training:
@@ -111,9 +122,52 @@ def floor(k, enemies, palette, rng, top, index):
                       "position": [round(rng.uniform(-4.5, 4.5), 2), 0.51, round(rng.uniform(-4.5, 4.5), 2)]})
     children += props
     return {"name": name, "position": [0, round(HEIGHT * (k - 1), 3), 0],
-            "components": [{"type": "NavMeshSurface"},
+            "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
                            {"type": "FloorManager", "Enemies": f"{name}/Enemies", "nm": name}],
             "children": children}
+
+
+def yaw_towards(frm, to):
+    """The yaw (degrees) that turns an entity's forward (+z) from `frm` toward `to`."""
+    return round(math.degrees(math.atan2(to[0] - frm[0], to[1] - frm[1])), 1)
+
+
+def soldiers(name, k, enemies, index, covers, rng, group, children):
+    """Guards behind the floor's cover (on the core's side, looking out over it) and patrollers on
+    routes of two to four points around the core; heavies join from the sixth tower."""
+    routes = {"name": "Routes", "children": []}
+    free_covers = list(covers)
+    rng.shuffle(free_covers)
+    for i in range(enemies):
+        heavy = index >= 6 and i == enemies - 1 and (k + index) % 2 == 0
+        guard = i % 2 == 0 and free_covers and not heavy
+        if guard:
+            a, r = free_covers.pop()
+            pos = ((r - 0.9) * math.cos(a), (r - 0.9) * math.sin(a))
+            out = (r * 2 * math.cos(a), r * 2 * math.sin(a))
+            group["children"].append({"template": GUARD_TEMPLATE, "name": f"Soldier{i}",
+                                      "position": [round(pos[0], 2), 0, round(pos[1], 2)],
+                                      "rotation": [0, yaw_towards(pos, out), 0]})
+            continue
+        start = rng.uniform(0, 2 * math.pi)
+        points = rng.choice([2, 3, 4])
+        step = rng.uniform(0.9, 1.6) if points > 2 else rng.uniform(1.6, 2.6)
+        route = f"Route{i}"
+        wps = []
+        for p in range(points):
+            a = start + p * step
+            r = rng.uniform(2.8, 4.6)
+            wps.append({"name": f"P{p}", "position": [round(r * math.cos(a), 2), 0, round(r * math.sin(a), 2)]})
+        routes["children"].append({"name": route, "components": [
+            {"type": "KvWaypointsRoute", "waypoints": [f"{name}/Routes/{route}/{w['name']}" for w in wps],
+             "timeToWait": ROUTE_WAIT, "oneWayPath": False}], "children": wps})
+        first = wps[0]["position"]
+        group["children"].append({"template": HEAVY_TEMPLATE if heavy else RIFLEMAN_TEMPLATE, "name": f"Soldier{i}",
+                                  "position": first, "rotation": [0, round(math.degrees(start) + 90, 1), 0],
+                                  "overrides": {".#KvEnemyAI": {
+                                      "waypointRoute": f"{name}/Routes/{route}#KvWaypointsRoute",
+                                      "waypointPingPong": points == 2}}})
+    children.append(routes)
 
 
 def tower(index, floors, enemies, palette):

@@ -93,6 +93,16 @@ struct BodyRec {
     Vec3 preStepVelocity{0};
 };
 
+// The library's world, opened far enough to tell which contact points its continuous-collision
+// pass made ahead of the motion (predictive contacts) from those of the shapes touching.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
+        return m_predictiveManifolds;
+    }
+};
+
 class Backend {
 public:
     explicit Backend(PhysicsWorld& world);
@@ -194,6 +204,8 @@ private:
     void reattachSubtree(Entity& root);
     void dropPairsOf(uint32_t serial);
     Vec3 velocityOf(const ObjInfo& info) const;
+    int sweptChild(const btCollisionObject& mover, const btCollisionObject& hit,
+                   const btManifoldPoint& p) const;
     BodyRec* recordOf(Rigidbody* rb) const { return rb ? rb->rec_ : nullptr; }
 
     PhysicsWorld& world_;
@@ -201,13 +213,14 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<DynamicsWorld> dynamics_;
     Filter filter_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;         // registration order
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
     std::vector<std::unique_ptr<JointRec>> joints_;
     std::vector<PairState> pairs_, previous_;
-    std::vector<RawContact> raw_;  // scratch of collectEvents, reused
+    std::vector<RawContact> raw_;                     // scratch of collectEvents, reused
+    std::vector<const btPersistentManifold*> ahead_;  // the step's predictive manifolds, sorted
     std::vector<BodyRec*> writeOrder_;
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;

@@ -109,6 +109,7 @@ PhysicsStats PhysicsWorld::stats() const {
     s.colliders = static_cast<int>(backend_->colliderRecs().size());
     s.contactPairs = backend_->contactPairs;
     s.triggerPairs = backend_->triggerPairs;
+    s.ignoredPairs = static_cast<int>(backend_->ignored.size());
     return s;
 }
 

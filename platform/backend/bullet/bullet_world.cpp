@@ -9,7 +9,7 @@ namespace rs::physics_detail {
 namespace {
 
 // Points farther apart than this do not count as touching (the library keeps points a little
-// beyond contact so resting contacts stay stable).
+// beyond contact so resting contacts stay stable), unless the solver pushed on them.
 constexpr float kContactOffset = 0.01f;
 
 float maxAbs3(const Vec3& s) {
@@ -41,8 +41,8 @@ Backend::Backend(PhysicsWorld& world) : world_(world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_.owner = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(&filter_);
     // Static objects are moved only by us, and we refresh their boxes when we do.
@@ -449,7 +449,11 @@ void Backend::rebuildBody(BodyRec& b) {
         btVector3 ext = (hi - lo) * 0.5f;
         float m = std::min({ext.x(), ext.y(), ext.z()});
         body.setCcdMotionThreshold(m * 0.5f);
-        body.setCcdSweptSphereRadius(m * 0.8f);
+        // The sweep stands in for the shape: a box, sphere or capsule centred on the body holds
+        // a ball as wide as its narrowest extent, so a sphere sweeps as itself and a bullet that
+        // grazes a figure with its rim still meets it. (The library sweeps convex shapes only; a
+        // compound gets no sweep at all.)
+        body.setCcdSweptSphereRadius(b.compound ? m * 0.8f : m);
     } else {
         body.setCcdMotionThreshold(0);
         body.setCcdSweptSphereRadius(0);
@@ -719,7 +723,10 @@ void Backend::noteUnboxedBodies() {
 void Backend::writeToEntities() {
     // Parents before children, so a body's entity is placed before the bodies under it.
     writeOrder_.clear();
-    for (auto& bp : bodies_) writeOrder_.push_back(bp.get());
+    // Only the bodies that move their entity take part: a frozen ragdoll's bones (kinematic,
+    // following their animated entities) would only be sorted to be skipped.
+    for (auto& bp : bodies_)
+        if (bp->kinematic ? bp->hasMoveTarget : bp->body->isActive()) writeOrder_.push_back(bp.get());
     std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyRec* x, const BodyRec* y) {
         int dx = depthOf(x->rigidbody->transform()), dy = depthOf(y->rigidbody->transform());
         return dx != dy ? dx < dy : x->serial < y->serial;
@@ -755,12 +762,50 @@ Vec3 Backend::velocityOf(const ObjInfo& i) const {
 
 void Backend::dropPairsOf(uint32_t serial) {
     std::erase_if(previous_, [serial](const PairState& p) { return p.a == serial || p.b == serial; });
+    // Serials are never handed out again, so an ignore naming one would only pile up: every
+    // shot a gun fires adds one.
+    std::erase_if(ignored, [serial](const std::pair<uint32_t, uint32_t>& p) {
+        return p.first == serial || p.second == serial;
+    });
+}
+
+int Backend::sweptChild(const btCollisionObject& mover, const btCollisionObject& hit,
+                        const btManifoldPoint& p) const {
+    // The library keeps the object its sweep met, not the part of a compound: sweep again against
+    // that object alone, from where the mover started to a little past where it met it.
+    struct Nearest : btCollisionWorld::ConvexResultCallback {
+        int child = -1;
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+            if (r.m_hitFraction < m_closestHitFraction) {
+                m_closestHitFraction = r.m_hitFraction;
+                child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            }
+            return m_closestHitFraction;
+        }
+    } nearest;
+    const btScalar radius = mover.getCcdSweptSphereRadius();
+    btSphereShape ball(radius);
+    const btVector3 from = p.m_positionWorldOnA;
+    btVector3 past = p.m_positionWorldOnB - p.m_normalWorldOnB * (radius + btScalar(0.05));
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), past);
+    btCollisionWorld::objectQuerySingle(&ball, a, b, const_cast<btCollisionObject*>(&hit),
+                                        hit.getCollisionShape(), hit.getWorldTransform(), nearest,
+                                        dynamics_->getDispatchInfo().m_allowedCcdPenetration);
+    return nearest.child;
 }
 
 void Backend::collectEvents() {
     using Raw = RawContact;
     std::vector<Raw>& raw = raw_;
     raw.clear();
+    // A fast body's contact is found ahead of its motion by the continuous-collision pass, as a
+    // point still apart from the other shape. The solver stops or turns the body on it within
+    // the step, and the shapes may never overlap at a step's end (a bullet glancing off a
+    // figure), so a point the solver pushed on counts as touching wherever it lies.
+    ahead_.clear();
+    for (int k = 0; k < dynamics_->predictiveManifolds().size(); ++k)
+        ahead_.push_back(dynamics_->predictiveManifolds()[k]);
+    std::sort(ahead_.begin(), ahead_.end());
     const int n = dispatcher_->getNumManifolds();
     for (int m = 0; m < n; ++m) {
         btPersistentManifold* man = dispatcher_->getManifoldByIndexInternal(m);
@@ -771,12 +816,16 @@ void Backend::collectEvents() {
         const ObjInfo* i0 = info(o0);
         const ObjInfo* i1 = info(o1);
         if (!i0 || !i1 || !i0->solid || !i1->solid) continue;
+        const bool ahead = !ahead_.empty() && std::binary_search(ahead_.begin(), ahead_.end(), man);
         Vec3 v0 = velocityOf(*i0), v1 = velocityOf(*i1);
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = man->getContactPoint(k);
-            if (p.getDistance() > kContactOffset) continue;
+            if (p.getDistance() > kContactOffset && p.getAppliedImpulse() <= 0) continue;
+            // A predictive point's body 0 is the swept body (always a single convex shape); its
+            // body 1 may be a compound, whose part the point does not name.
+            const int child1 = ahead && i1->body && i1->body->compound ? sweptChild(*o0, *o1, p) : p.m_index1;
             ColliderRec* c0 = colliderOf(o0, p.m_index0);
-            ColliderRec* c1 = colliderOf(o1, p.m_index1);
+            ColliderRec* c1 = colliderOf(o1, child1);
             if (!c0 || !c1 || c0 == c1 || pairIgnored(c0->serial, c1->serial)) continue;
             bool swap = c1->serial < c0->serial;
             Raw r;
@@ -788,9 +837,18 @@ void Backend::collectEvents() {
             r.trigger = i0->trigger || i1->trigger;
             // The library's normal points from body 1 towards body 0.
             Vec3 normal = rsv(p.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            r.cp.point = (rsv(p.getPositionWorldOnA()) + rsv(p.getPositionWorldOnB())) * 0.5f;
+            if (ahead) {
+                // The library's point B is the centre of the swept ball where it met the other
+                // shape; the contact is on that shape's surface, and the step brought them there.
+                const btVector3 met =
+                    p.getPositionWorldOnB() - p.m_normalWorldOnB * o0->getCcdSweptSphereRadius();
+                r.cp.point = rsv(met);
+                r.cp.separation = 0;
+            } else {
+                r.cp.point = (rsv(p.getPositionWorldOnA()) + rsv(p.getPositionWorldOnB())) * 0.5f;
+                r.cp.separation = p.getDistance();
+            }
             r.cp.normal = normal;
-            r.cp.separation = p.getDistance();
             r.cp.thisCollider = Ref<Collider>(r.ca->collider);
             r.cp.otherCollider = Ref<Collider>(r.cb->collider);
             r.impulse = normal * p.getAppliedImpulse();

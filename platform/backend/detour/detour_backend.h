@@ -81,6 +81,7 @@ struct AgentRec {
     Vec3 written{0};  // what the agent last wrote to its entity
     bool wrote = false;
     bool hasOverride = false;
+    bool overrideUsed = false;  // a step has applied it; it ends when the next frame begins
     Vec3 overrideVelocity{0};
     bool paramsDirty = true;
     // Caches of the path's corners and length, refreshed when asked after a change.
@@ -133,6 +134,9 @@ public:
     SurfaceRec* nearestSurface(const Vec3& p, const float* halfExtents, dtPolyRef* ref, Vec3* onMesh) const;
     bool findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPath& path);
 
+    void beginFrame();
+    // The nearest point of `m` to `to`: close by, else within a wide box (far = true).
+    bool nearestEnd(MeshData& m, const Vec3& to, dtPolyRef& ref, float* end, bool& far);
     void update(float dt);
     NavigationStats stats() const;
     // The library objects of a baked surface (benchmarks compare against them), or null.

@@ -128,8 +128,11 @@ bool Backend::bake(NavMeshSurface& s) {
     cfg.height = ts + cfg.borderSize * 2;
     cfg.detailSampleDist = 6 * cs;
     cfg.detailSampleMaxError = ch;
-    // Room above the highest triangle for the agent to stand on it.
-    Vec3 lo = g.lo, hi = g.hi + Vec3(0, s.agentHeight(), 0);
+    // Room above the highest triangle for the agent to stand on it. The grid starts a hair above
+    // the lowest point: heights are rounded up to whole cells, and a floor whose top lies a whole
+    // number of cells above that point would otherwise be lifted a full cell by rounding noise, so
+    // agents would hover above it.
+    Vec3 lo = g.lo + Vec3(0, ch * 0.01f, 0), hi = g.hi + Vec3(0, s.agentHeight(), 0);
     std::memcpy(cfg.bmin, fv(lo), sizeof(cfg.bmin));
     std::memcpy(cfg.bmax, fv(hi), sizeof(cfg.bmax));
     int gw = 0, gh = 0;

@@ -11,6 +11,9 @@ namespace {
 
 // How far from a surface a point may be and still count as on it.
 constexpr float kSearchHalfExtents[3] = {2.0f, 4.0f, 2.0f};
+// Where a destination off the surface is looked for when nothing is near it: a target beside a
+// floor (a helicopter circling a tower) gets the floor's nearest point, not a failure.
+constexpr float kWideSearchHalfExtents[3] = {16.0f, 4.0f, 16.0f};
 
 float yawOf(const Quat& q) {
     Vec3 f = q * Vec3(0, 0, 1);
@@ -211,6 +214,17 @@ void Backend::removeAgent(NavMeshAgent& agent) {
     std::erase_if(agents_, [a](const std::unique_ptr<AgentRec>& p) { return p.get() == a; });
 }
 
+bool Backend::nearestEnd(MeshData& m, const Vec3& to, dtPolyRef& ref, float* end, bool& far) {
+    ref = 0;
+    far = false;
+    if (dtStatusSucceed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &ref, end)) && ref)
+        return true;
+    ref = 0;
+    far = true;
+    return dtStatusSucceed(m.query->findNearestPoly(fv(to), kWideSearchHalfExtents, &m.filter, &ref, end)) &&
+           ref;
+}
+
 bool Backend::findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPath& path) {
     path.corners.clear();
     path.status = NavPathStatus::Invalid;
@@ -219,13 +233,12 @@ bool Backend::findPath(MeshData& m, const Vec3& from, const Vec3& to, NavMeshPat
     if (dtStatusFailed(m.query->findNearestPoly(fv(from), kSearchHalfExtents, &m.filter, &startRef, start)) ||
         !startRef)
         return false;
-    if (dtStatusFailed(m.query->findNearestPoly(fv(to), kSearchHalfExtents, &m.filter, &endRef, end)) ||
-        !endRef)
-        return false;
+    bool far = false;
+    if (!nearestEnd(m, to, endRef, end, far)) return false;
     int n = 0;
     dtStatus st = m.query->findPath(startRef, endRef, start, end, &m.filter, polys_, &n, kMaxPathPolys);
     if (dtStatusFailed(st) || n == 0) return false;
-    bool partial = polys_[n - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    bool partial = far || polys_[n - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
     if (polys_[n - 1] != endRef &&
         dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr)))
         return false;
@@ -252,12 +265,12 @@ bool Backend::setDestination(AgentRec& a, const Vec3& target) {
     if (!startRef) return false;
     dtPolyRef endRef = 0;
     float end[3];
-    dtStatus st = m.query->findNearestPoly(fv(target), kSearchHalfExtents, &m.filter, &endRef, end);
-    if (dtStatusFailed(st) || !endRef) return false;
+    bool far = false;
+    if (!nearestEnd(m, target, endRef, end, far)) return false;
     int n = 0;
-    st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, polys_, &n, kMaxPathPolys);
+    dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, polys_, &n, kMaxPathPolys);
     if (dtStatusFailed(st) || n == 0) return false;
-    bool partial = polys_[n - 1] != endRef;
+    bool partial = far || polys_[n - 1] != endRef;
     if (partial && dtStatusFailed(m.query->closestPointOnPoly(polys_[n - 1], end, end, nullptr)))
         return false;
     // The crowd would plan this over several updates; we hand it the finished path, so the
@@ -440,6 +453,11 @@ void Backend::writeAgent(AgentRec& a, float dt) {
     }
     if (agent.updateRotation() && dt > 0) {
         Vec3 v = tv(ag->vel);
+        // While an overriding velocity (root motion) moves it, the body still turns toward its
+        // path, as under its own steering; otherwise it would only ever face where it already
+        // goes. Held still by a zero override, it keeps its facing.
+        if (a.overrideUsed && a.hasTarget && ag->ncorners > 0 && v.x * v.x + v.z * v.z > 0.01f)
+            v = tv(ag->cornerVerts) - tv(ag->npos);
         if (v.x * v.x + v.z * v.z > 0.01f) {
             float want = std::atan2(v.x, v.z) * math::kRadToDeg;
             float have = yawOf(t.rotation()) * math::kRadToDeg;
@@ -449,6 +467,14 @@ void Backend::writeAgent(AgentRec& a, float dt) {
             t.setRotation(math::angleAxis(yaw, Vec3(0, 1, 0)));
         }
     }
+}
+
+void Backend::beginFrame() {
+    // An override set during a frame holds for every step of the next frame that has steps, so
+    // root motion moves an agent the same at 20 frames a second (several steps a frame) as at 144
+    // (a step every few frames).
+    for (auto& a : agents_)
+        if (a->overrideUsed) a->hasOverride = a->overrideUsed = false;
 }
 
 void Backend::update(float dt) {
@@ -479,13 +505,25 @@ void Backend::update(float dt) {
         }
         if (a.paramsDirty || a.hasOverride) {
             dtCrowdAgentParams p = paramsOf(agent);
-            // An overriding velocity moves the agent on its own after the crowd's update.
-            if (a.hasOverride) p.maxSpeed = 0;
+            // An overriding velocity moves the agent on its own after the crowd's update, so the
+            // crowd's steering and avoidance for it would be thrown away: skip them.
+            if (a.hasOverride) {
+                p.maxSpeed = 0;
+                p.updateFlags &=
+                    static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+            }
             a.surface->data->crowd->updateAgentParameters(a.index, &p);
-            a.paramsDirty = a.hasOverride;  // restore the speed on the next step
+            a.paramsDirty = a.hasOverride;  // restore the speed once the override ends
         }
         a.prevPos = tv(ag->npos);
     }
+    // Agents an override moves sit out the crowd's update: their steering, avoidance and
+    // collision handling would all be thrown away (a floor of soldiers on root motion would pay
+    // for it every step). They move along their corridor below instead; the others do not steer
+    // around them meanwhile.
+    for (auto& ap : agents_)
+        if (ap->hasOverride)
+            if (dtCrowdAgent* ag = crowdAgent(*ap)) ag->active = false;
     for (auto& s : surfaces_)
         if (s->data && s->live) s->data->crowd->update(dt, nullptr);
     for (auto& ap : agents_) {
@@ -494,12 +532,18 @@ void Backend::update(float dt) {
         if (!ag) continue;
         MeshData& m = *a.surface->data;
         if (a.hasOverride) {
-            a.hasOverride = false;
+            ag->active = true;
+            a.overrideUsed = true;
             Vec3 want = a.prevPos + a.overrideVelocity * dt;
             if (ag->corridor.movePosition(fv(want), m.query.get(), &m.filter))
                 dtVcopy(ag->npos, ag->corridor.getPos());
             Vec3 v = a.overrideVelocity;
             dtVcopy(ag->vel, fv(v));
+            // The next corner of the path, which the body turns toward.
+            ag->ncorners = a.hasTarget
+                               ? ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                          DT_CROWDAGENT_MAX_CORNERS, m.query.get(), &m.filter)
+                               : 0;
         }
         a.pathDirty = true;
         if (a.hasTarget && a.agent->stoppingDistance() > 0) {
@@ -537,6 +581,10 @@ using namespace nav_detail;
 NavigationWorld::NavigationWorld(Engine& engine)
     : engine_(engine), backend_(std::make_unique<Backend>(*this)) {}
 NavigationWorld::~NavigationWorld() = default;
+
+void NavigationWorld::onInput(Engine&) {
+    backend_->beginFrame();
+}
 
 void NavigationWorld::update(float dt) {
     backend_->update(dt);
@@ -690,6 +738,7 @@ Vec3 NavMeshAgent::velocity() const {
 void NavMeshAgent::setVelocity(const Vec3& v) {
     if (!rec_) return;
     rec_->hasOverride = true;
+    rec_->overrideUsed = false;
     rec_->overrideVelocity = v;
 }
 Vec3 NavMeshAgent::desiredVelocity() const {

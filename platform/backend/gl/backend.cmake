@@ -3,6 +3,7 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 target_sources(rs_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gl_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_lights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_image.cpp)

@@ -15,6 +15,8 @@
 
 #include "platform/backend/gl/gl_font.h"
 #include "platform/backend/gl/gl_renderer.h"
+
+#include "platform/backend/gl/gl_lights.h"
 #include "platform/backend/gl/gl_shaders.h"
 #include "platform/core/engine.h"
 
@@ -350,23 +352,8 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
 
-    // Lights: the first directional light is the sun, up to eight point lights.
-    Vec3 sunDir = glm::normalize(Vec3(-0.4f, -1, 0.3f));
-    Vec3 sunColor(0);
-    std::vector<Vec4> pointPos;
-    std::vector<Vec3> pointColor;
-    bool haveSun = false;
-    for (const LightData& l : list.lights) {
-        Vec3 c = Vec3(l.color.r, l.color.g, l.color.b) * l.intensity;
-        if (l.type == LightType::Directional && !haveSun) {
-            sunDir = glm::normalize(l.direction);
-            sunColor = c;
-            haveSun = true;
-        } else if (l.type == LightType::Point && pointPos.size() < 8) {
-            pointPos.emplace_back(l.position, l.range);
-            pointColor.push_back(c);
-        }
-    }
+    const LitLights lights = packLights(list.lights);
+    const Vec3 sunDir = lights.sunDir;
 
     for (const CameraPass& pass : list.passes) {
         auto vx = static_cast<GLint>(pass.viewport.x), vy = static_cast<GLint>(pass.viewport.y);
@@ -412,15 +399,20 @@ void GlRenderer::renderWorld(Engine&, const RenderList& list) {
         glUseProgram(lit_);
         glUniformMatrix4fv(glGetUniformLocation(lit_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
         glUniform3f(glGetUniformLocation(lit_, "uAmbient"), list.ambient.r, list.ambient.g, list.ambient.b);
-        glUniform3f(glGetUniformLocation(lit_, "uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-        glUniform3f(glGetUniformLocation(lit_, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
+        glUniform1i(glGetUniformLocation(lit_, "uDirCount"),
+                    static_cast<GLint>(lights.directionalDir.size()));
+        if (!lights.directionalDir.empty()) {
+            const auto n = static_cast<GLsizei>(lights.directionalDir.size());
+            glUniform3fv(glGetUniformLocation(lit_, "uDirDir"), n, glm::value_ptr(lights.directionalDir[0]));
+            glUniform3fv(glGetUniformLocation(lit_, "uDirColor"), n,
+                         glm::value_ptr(lights.directionalColor[0]));
+        }
         glUniform3f(glGetUniformLocation(lit_, "uEye"), pass.position.x, pass.position.y, pass.position.z);
-        glUniform1i(glGetUniformLocation(lit_, "uPointCount"), static_cast<GLint>(pointPos.size()));
-        if (!pointPos.empty()) {
-            glUniform4fv(glGetUniformLocation(lit_, "uPointPos"), static_cast<GLsizei>(pointPos.size()),
-                         glm::value_ptr(pointPos[0]));
-            glUniform3fv(glGetUniformLocation(lit_, "uPointColor"), static_cast<GLsizei>(pointColor.size()),
-                         glm::value_ptr(pointColor[0]));
+        glUniform1i(glGetUniformLocation(lit_, "uPointCount"), static_cast<GLint>(lights.pointPos.size()));
+        if (!lights.pointPos.empty()) {
+            const auto n = static_cast<GLsizei>(lights.pointPos.size());
+            glUniform4fv(glGetUniformLocation(lit_, "uPointPos"), n, glm::value_ptr(lights.pointPos[0]));
+            glUniform3fv(glGetUniformLocation(lit_, "uPointColor"), n, glm::value_ptr(lights.pointColor[0]));
         }
         glUniform1i(glGetUniformLocation(lit_, "uTex"), 0);
         // Opaque first, then blended meshes without depth writes.

@@ -45,8 +45,9 @@ in vec4 vFx;
 uniform sampler2D uTex;
 uniform int uUnlit;
 uniform vec3 uAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+uniform int uDirCount;
+uniform vec3 uDirDir[4];
+uniform vec3 uDirColor[4];
 uniform vec3 uEye;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];
@@ -63,9 +64,14 @@ void main() {
         vec3 n = normalize(vNormal);
         vec3 v = normalize(uEye - vWorld);
         if (dot(n, v) < 0.0) n = -n;
-        vec3 l = -uSunDir;
-        vec3 light = uAmbient + uSunColor * max(dot(n, l), 0.0);
-        vec3 specular = uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
+        vec3 light = uAmbient;
+        vec3 specular = vec3(0.0);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uDirCount) break;
+            vec3 l = -uDirDir[i];
+            light += uDirColor[i] * max(dot(n, l), 0.0);
+            specular += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
+        }
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
             vec3 d = uPointPos[i].xyz - vWorld;

@@ -7,12 +7,17 @@ namespace {
 
 class OverlayWriter : public WriteContext {
 public:
-    Json reference(const Object* o) override {
-        if (!o) return nullptr;
-        if (auto* e = dynamic_cast<const Entity*>(o)) return e->path();
-        if (auto* c = dynamic_cast<const Component*>(o)) return c->entity().path() + "#" + c->type().name;
-        if (auto* a = dynamic_cast<const DataAsset*>(o)) return "asset:" + a->name();
-        return "?";
+    void reference(const Object* o, DataWriter& out) override {
+        if (!o)
+            out.null();
+        else if (auto* e = dynamic_cast<const Entity*>(o))
+            out.value(e->path());
+        else if (auto* c = dynamic_cast<const Component*>(o))
+            out.value(c->entity().path() + "#" + c->type().name);
+        else if (auto* a = dynamic_cast<const DataAsset*>(o))
+            out.value("asset:" + a->name());
+        else
+            out.value("?");
     }
 };
 
@@ -53,7 +58,9 @@ std::vector<std::string> DebugOverlay::lines(Engine& engine) {
         out.push_back(fmt::format("  {}{}", c->type().name, c->enabled() ? "" : " (disabled)"));
         for (const FieldInfo& f : c->type().fields) {
             if (out.size() > 40) return out;
-            out.push_back(clip(fmt::format("    {} = {}", f.name, f.write(*c, writer).dump()), 110));
+            DataWriter value;
+            f.write(*c, value, writer);
+            out.push_back(clip(fmt::format("    {} = {}", f.name, value.text()), 110));
         }
     }
     return out;

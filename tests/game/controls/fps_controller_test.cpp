@@ -251,3 +251,40 @@ TEST_F(FpsRig, AirborneMoveIntoAWallResetsTheSmoothedVelocity) {
 }
 
 }  // namespace
+
+// The shipped rig (sensitivity 0.25) under the "Game" scene's look field, dragged by a finger
+// through the UI: 300 pixels over half a second, then held still while the smoothing settles.
+// Each frame's delta turns the view once, so the turn is 300 x 0.25 = 75 degrees whether a frame
+// runs several physics steps (20 and 30 fps) or some frames run none (60 and 144 fps).
+TEST(FpsLook, TheSameDragTurnsTheSameAngleAtEveryFrameRate) {
+    const char* scene = R"({"entities": [
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
+            {"name": "CameraLook", "components": [
+                {"type": "RectTransform", "anchorMin": [0.3333, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image", "color": [0, 0, 0, 0]}, {"type": "FixedTouchField"}]}]},
+        {"template": "fp/player_rig", "name": "Player"}]})";
+    for (const float fps : {20.0f, 30.0f, 45.0f, 60.0f, 144.0f}) {
+        rstest::TestEngine te;
+        te.loadScene(scene);
+        const float dt = 1.0f / fps;
+        te.frames(2, dt);
+        rs::Entity* arms = te->find("Player/Arms");
+        const float before = arms->transform().eulerAngles().y;
+        const int dragFrames = static_cast<int>(std::lround(0.5f * fps));
+        rs::Vec2 finger{700, 360};
+        te->input().touchDown(0, finger);
+        te.frames(1, dt);
+        for (int i = 0; i < dragFrames; ++i) {
+            finger.x += 300.0f / static_cast<float>(dragFrames);
+            te->input().touchMove(0, finger);
+            te.frames(1, dt);
+        }
+        te.seconds(0.6, dt);
+        te->input().touchUp(0, finger);
+        te.frames(2, dt);
+        const float turned = Controller::NormalizeAngle(arms->transform().eulerAngles().y - before);
+        EXPECT_NEAR(turned, 75.0f, 1.0f) << fps << " fps";
+        EXPECT_NEAR(Controller::NormalizeAngle(arms->transform().eulerAngles().x), 0, 1e-3) << fps << " fps";
+    }
+}

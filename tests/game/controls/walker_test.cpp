@@ -3,9 +3,11 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "game/controls/fps_walker_enhanced.h"
 #include "game/controls/smooth_mouse_look.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "support/test_engine.h"
 
@@ -14,28 +16,34 @@ namespace {
 // The project's input map plus the walker's "Run" and the look's "Look" buttons.
 void addWalkerButtons(rs::Engine& e) {
     std::ifstream in(std::string(ROTORSIEGE_CONTENT_DIR) + "/input.json");
-    rs::Json map = rs::Json::parse(in);
-    map["axes"].push_back({{"name", "Run"}, {"positive", "left shift"}});
-    map["axes"].push_back({{"name", "Look"}, {"positive", "mouse 1"}});
-    e.input().loadMap(map);
+    std::stringstream text;
+    text << in.rdbuf();
+    rs::DataDocument project = rs::DataDocument::parse(text.str(), "input.json");
+    rs::DataWriter map;
+    map.beginObject().key("axes").beginList();
+    for (rs::DataReader axis : project.root()["axes"].elements()) map.value(axis);
+    map.beginObject().member("name", "Run").member("positive", "left shift").endObject();
+    map.beginObject().member("name", "Look").member("positive", "mouse 1").endObject();
+    e.input().loadMap(map.endList().endObject().document("<input map>").root());
 }
 
 struct Walker : ::testing::Test {
     rstest::TestEngine te;
     game::FPSWalkerEnhanced* walker = nullptr;
+    // `fields`: more members of the walker's component ("\"walkSpeed\": 2").
     void load(const std::string& extraEntities = "", const rs::Vec3& start = {0, 1.1f, 0},
-              rs::Json fields = {}) {
+              const std::string& fields = "") {
         addWalkerButtons(te.engine());
-        rs::Json w = {{"type", "FPSWalkerEnhanced"}};
-        for (auto& [k, v] : fields.items()) w[k] = v;
-        rs::Json scene = rs::Json::parse(R"({"entities": [
-            {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]}]})");
-        rs::Json body = {{"name", "Body"},
-                         {"position", {start.x, start.y, start.z}},
-                         {"components", rs::Json::array({rs::Json{{"type", "CharacterController"}}, w})}};
-        scene["entities"].push_back(body);
-        if (!extraEntities.empty()) scene["entities"].push_back(rs::Json::parse(extraEntities));
-        te.loadScene(scene.dump());
+        std::string scene = R"({"entities": [
+            {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
+            {"name": "Body", "position": [)" +
+                            std::to_string(start.x) + ", " + std::to_string(start.y) + ", " +
+                            std::to_string(start.z) +
+                            R"(], "components": [{"type": "CharacterController"},
+                {"type": "FPSWalkerEnhanced")" +
+                            (fields.empty() ? "" : ", " + fields) + "}]}";
+        if (!extraEntities.empty()) scene += ", " + extraEntities;
+        te.loadScene(scene + "]}");
         te.frames(1);
         walker = te->find("Body")->getComponent<game::FPSWalkerEnhanced>();
     }
@@ -114,7 +122,7 @@ TEST_F(Walker, SlidesDownASlopeSteeperThanItsLimitAndIgnoresInput) {
     // A 50-degree ramp that falls towards -z; the controller's slope limit is 45.
     load(R"({"name": "Ramp", "position": [0, 0, 0], "rotation": [-50, 0, 0],
              "components": [{"type": "BoxCollider", "size": [20, 0.5, 40]}]})",
-         {0, 9.5f, 6.0f}, {{"slideWhenOverSlopeLimit", true}});
+         {0, 9.5f, 6.0f}, R"("slideWhenOverSlopeLimit": true)");
     te.seconds(0.6);
     te->input().pressKey(rs::Key::W);  // pushing uphill changes nothing
     const rs::Vec3 a = pos();

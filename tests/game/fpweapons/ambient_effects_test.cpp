@@ -10,6 +10,7 @@
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/rendering/rendering.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -76,6 +77,74 @@ TEST(Lightning, StrikesAreTwoShortFlashesWithThunderOnTheSecondAndQuietBetween) 
     (void)lastStrikeEnd;
 }
 
+// In the "Game" scene the storm names no camera (each character's rig has its own), so its
+// flashes must reach the main camera, the one of the character that plays: the flash light joins
+// the sun in what that camera's frame is lit by, its background turns to the flash colour and the
+// bolt is drawn, and all of it is gone again between flashes.
+TEST(Lightning, AFlashInTheGameSceneReachesWhatThePlayersCameraSees) {
+    for (const int character : {0, 4}) {
+        rstest::TestEngine te;
+        te->settings().setInt("Player", character);
+        std::string error;
+        ASSERT_TRUE(te->scenes().loadNow("Game", &error)) << error;
+        auto* storm = te->findObjectOfType<game::LightningScript>();
+        ASSERT_NE(storm, nullptr);
+        ASSERT_EQ(storm->gunCamera.get(), nullptr) << "the scene leaves the camera to the main one";
+        rs::Light* flash = storm->lightObject.get();
+        rs::SpriteRenderer* bolt = storm->lightningSpriteRenderer.get();
+        ASSERT_TRUE(flash && bolt);
+
+        struct Seen {
+            int directional = 0;
+            float brightest = 0;
+            rs::Color background;
+            bool bolt = false;
+        };
+        auto look = [&]() {
+            const rs::RenderList& list = rs::renderSystem(te.engine())->lastList();
+            const rs::Camera* player = rs::Camera::main(te.engine());
+            Seen s;
+            for (const rs::LightData& l : list.lights) {
+                if (l.type != rs::LightType::Directional) continue;
+                ++s.directional;
+                s.brightest = std::max(s.brightest, l.intensity);
+            }
+            for (const rs::CameraPass& pass : list.passes) {
+                if (pass.camera != player) continue;
+                s.background = pass.background;
+                for (const rs::WorldTriangles& g : pass.triangles)
+                    for (const rs::WorldVertex& v : g.vertices) s.bolt = s.bolt || v.color == bolt->color;
+            }
+            return s;
+        };
+        const float dt = 1.0f / 200;
+        bool sawOn = false, sawOff = false;
+        for (int i = 0; i < 200 * 20 && !(sawOn && sawOff); ++i) {
+            te.frames(1, dt);
+            const Seen s = look();
+            ASSERT_NE(rs::Camera::main(te.engine()), nullptr);
+            ASSERT_TRUE(rs::Camera::main(te.engine())
+                            ->entity()
+                            .transform()
+                            .isChildOf(te->findWithTag("Player")->transform()))
+                << "the main camera is the playing character's";
+            if (flash->enabled()) {
+                sawOn = true;
+                EXPECT_EQ(s.directional, 2) << "the flash lights beside the sun";
+                EXPECT_GE(s.brightest, storm->minIntensity);
+                EXPECT_EQ(s.background, storm->lightningBackgroundColor);
+                EXPECT_TRUE(s.bolt);
+            } else if (sawOn) {
+                sawOff = true;
+                EXPECT_EQ(s.directional, 1);
+                EXPECT_EQ(s.background, storm->mainBackgroundColor);
+                EXPECT_FALSE(s.bolt);
+            }
+        }
+        EXPECT_TRUE(sawOn && sawOff) << "character " << character;
+    }
+}
+
 TEST(LightMovement, DriftsWithinAUnitAndFlickersBetweenItsIntensities) {
     rstest::TestEngine te;
     te.loadScene(R"({"entities": [{"name": "Lamp", "position": [3, 10, -2],
@@ -140,11 +209,11 @@ TEST(PlaySoundScript, EnteringItsStatePlaysItsClipOnTheAnimatorsSource) {
     te.loadScene(R"({"entities": [{"name": "Gun", "components": [
         {"type": "AudioSource", "playOnAwake": false}, {"type": "Animator"}]}]})");
     // A controller of the test's own (the animators folder is shared content).
-    auto controller = rs::AnimatorController::fromJson(
-        rs::Json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
+    auto controller = rs::AnimatorController::fromText(
+        R"({"parameters": [{"name": "Go", "type": "trigger"}],
         "layers": [{"name": "Base", "states": [{"name": "Idle"},
             {"name": "Holster", "behaviours": [{"type": "PlaySoundScript", "soundClip": "holster"}]}],
-         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})"),
+         "transitions": [{"from": "Idle", "to": "Holster", "conditions": ["Go"]}]}]})",
         "sound_test", &te.engine());
     auto* animator = te->find("Gun")->getComponent<rs::Animator>();
     animator->setController(controller);

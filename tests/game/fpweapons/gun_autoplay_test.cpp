@@ -9,22 +9,15 @@ namespace {
 
 TEST(AutoplayBot, TurnsToTheNearestVisibleTargetAndFires) {
     gunrig::Rig rig;
-    rs::Json scene = rs::Json::parse(gunrig::scene("AutomaticGunScriptTAMO", {{"fireRate", 5}}));
-    scene["entities"][0]["tag"] = "MainCamera";
     // Nearest, but behind a wall; then a visible one to the right.
-    scene["entities"].push_back({{"name", "Hidden"},
-                                 {"tag", "Target"},
-                                 {"position", {0, 0, 6}},
-                                 {"components", rs::Json::array({{{"type", "BoxCollider"}}})}});
-    scene["entities"].push_back(
-        {{"name", "Wall"},
-         {"position", {0, 0, 3}},
-         {"components", rs::Json::array({{{"type", "BoxCollider"}, {"size", {4, 4, 0.2}}}})}});
-    scene["entities"].push_back({{"name", "Seen"},
-                                 {"tag", "Target"},
-                                 {"position", {8, 0, 8}},
-                                 {"components", rs::Json::array({{{"type", "BoxCollider"}}})}});
-    rig.te.loadScene(scene.dump());
+    gunrig::Extras extras{"MainCamera",
+                          {R"({"name": "Hidden", "tag": "Target", "position": [0, 0, 6],
+                               "components": [{"type": "BoxCollider"}]})",
+                           R"({"name": "Wall", "position": [0, 0, 3],
+                               "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]})",
+                           R"({"name": "Seen", "tag": "Target", "position": [8, 0, 8],
+                               "components": [{"type": "BoxCollider"}]})"}};
+    rig.te.loadScene(gunrig::scene("AutomaticGunScriptTAMO", R"({"fireRate": 5})", 1, extras));
     rs::Entity& bot = rig.e.createEntity("Bot");
     auto* b = bot.addComponent<game::AutoplayBot>();
     rig.te.frames(2);

@@ -7,12 +7,10 @@
 
 namespace {
 
-using rs::Json;
-
 struct Automatic : ::testing::Test {
     gunrig::Rig rig;
     game::GunScriptBase* gun = nullptr;
-    void load(Json fields) { gun = rig.load("AutomaticGunScriptTAMO", fields); }
+    void load(std::string_view fields) { gun = rig.load("AutomaticGunScriptTAMO", fields); }
     int shotsWhileHeld(double seconds) {
         const int before = rig.count("Bullet");
         rig.button().Pressed = true;
@@ -28,7 +26,7 @@ TEST_F(Automatic, FireIntervalLimitsShotsPerSecondAndPerFrame) {
         int low, high;  // shots in one second of holding at 60 frames a second
     };
     for (const Row& r : {Row{0, 0, 0}, Row{10, 9, 10}, Row{1000, 59, 61}}) {
-        load({{"fireRate", r.fireRate}, {"ammo", 500}});
+        load(R"({"ammo": 500, "fireRate": )" + std::to_string(r.fireRate) + "}");
         rig.te.frames(10);
         const int shots = shotsWhileHeld(1.0);
         EXPECT_GE(shots, r.low) << "fireRate " << r.fireRate;
@@ -37,7 +35,7 @@ TEST_F(Automatic, FireIntervalLimitsShotsPerSecondAndPerFrame) {
 }
 
 TEST_F(Automatic, ReleasingAndPressingAgainDoesNotResetTheInterval) {
-    load({{"fireRate", 2}, {"ammo", 50}});
+    load(R"({"fireRate": 2, "ammo": 50})");
     rig.te.frames(60);
     EXPECT_EQ(shotsWhileHeld(0.1), 1);
     EXPECT_EQ(shotsWhileHeld(0.1), 0) << "a new press inside the half-second still waits";
@@ -46,7 +44,7 @@ TEST_F(Automatic, ReleasingAndPressingAgainDoesNotResetTheInterval) {
 }
 
 TEST_F(Automatic, TheEmptyingShotFiresAndThenTheGunIsOutOfAmmo) {
-    load({{"fireRate", 1000}, {"ammo", 3}});
+    load(R"({"fireRate": 1000, "ammo": 3})");
     rig.te.frames(2);
     rig.button().Pressed = true;
     rig.te.frames(3);
@@ -65,7 +63,7 @@ TEST_F(Automatic, TheEmptyingShotFiresAndThenTheGunIsOutOfAmmo) {
 }
 
 TEST_F(Automatic, RandomFlashLightsAboutOneShotInFourAndTheOthersNotAtAll) {
-    load({{"fireRate", 1000}, {"ammo", 100000}, {"randomMuzzleflash", true}});
+    load(R"({"fireRate": 1000, "ammo": 100000, "randomMuzzleflash": true})");
     rig.te.frames(2);
     rig.button().Pressed = true;
     int flashes = 0, shots = 0;
@@ -87,12 +85,8 @@ TEST_F(Automatic, RandomFlashLightsAboutOneShotInFourAndTheOthersNotAtAll) {
 }
 
 TEST_F(Automatic, ASilencedGunNeverFlashesButStillSparks) {
-    load({{"fireRate", 1000},
-          {"ammo", 100000},
-          {"silencer", true},
-          {"randomMuzzleflash", true},
-          {"WeaponAttachmentRenderers", {{"silencerRenderer", "Gun/Silencer#MeshRenderer"}}},
-          {"SoundClips", {{"silencerShootSound", "shot_silenced"}}}});
+    load(
+        R"({"fireRate": 1000, "ammo": 100000, "silencer": true, "randomMuzzleflash": true, "WeaponAttachmentRenderers": {"silencerRenderer": "Gun/Silencer#MeshRenderer"}, "SoundClips": {"silencerShootSound": "shot_silenced"}})");
     EXPECT_TRUE(rig.at<rs::MeshRenderer>("Gun/Silencer").enabled());
     rig.button().Pressed = true;
     bool lit = false;
@@ -107,12 +101,8 @@ TEST_F(Automatic, ASilencedGunNeverFlashesButStillSparks) {
 }
 
 TEST_F(Automatic, TwoSightsLogOnceSetBothAimsAndEndOnTheLastSight) {
-    load({{"ironSights", true},
-          {"scope2", true},
-          {"WeaponAttachmentRenderers",
-           {{"scope2Renderer", "Gun/Scope2#MeshRenderer"},
-            {"scope2RenderMesh", "Gun/Scope2Lens"},
-            {"scope2SpriteRenderer", "Gun/Scope2Reticle#SpriteRenderer"}}}});
+    load(
+        R"({"ironSights": true, "scope2": true, "WeaponAttachmentRenderers": {"scope2Renderer": "Gun/Scope2#MeshRenderer", "scope2RenderMesh": "Gun/Scope2Lens", "scope2SpriteRenderer": "Gun/Scope2Reticle#SpriteRenderer"}})");
     size_t lines = 0;
     for (const auto& l : rig.e.log().lines())
         lines += l.text.find("Only use one scope attachment") == 0 ? 1 : 0;
@@ -137,8 +127,7 @@ TEST_F(Automatic, TwoSightsLogOnceSetBothAimsAndEndOnTheLastSight) {
 }
 
 TEST_F(Automatic, TimeScaleZeroFreezesTheIntervalTheSwayAndTheRoutines) {
-    load(
-        {{"fireRate", 2}, {"ammo", 1}, {"autoReload", true}, {"autoReloadDelay", 0.2}, {"weaponSway", true}});
+    load(R"({"fireRate": 2, "ammo": 1, "autoReload": true, "autoReloadDelay": 0.2, "weaponSway": true})");
     rig.te.frames(60);
     EXPECT_EQ(shotsWhileHeld(0.05), 1);
     rig.tapKey(rs::Key::Alpha5);
@@ -155,7 +144,7 @@ TEST_F(Automatic, TimeScaleZeroFreezesTheIntervalTheSwayAndTheRoutines) {
 }
 
 TEST_F(Automatic, SwayFollowsTheLookInputWithinItsLimit) {
-    load({{"weaponSway", true}});
+    load(R"({"weaponSway": true})");
     const rs::Vec3 rest = rig.e.find("Gun")->transform().localPosition();
     for (int i = 0; i < 120; ++i) {
         rig.e.input().moveMouseBy({400, 0});
@@ -167,7 +156,7 @@ TEST_F(Automatic, SwayFollowsTheLookInputWithinItsLimit) {
 }
 
 TEST_F(Automatic, HolsterKeyTogglesWithItsSounds) {
-    load({});
+    load(R"({})");
     rig.tapKey(rs::Key::E);
     EXPECT_TRUE(gun->holstered);
     EXPECT_TRUE(rig.anim().getBool("Holster"));
@@ -177,7 +166,7 @@ TEST_F(Automatic, HolsterKeyTogglesWithItsSounds) {
 }
 
 TEST_F(Automatic, GrenadeKeyThrowsAfterTheSpawnDelay) {
-    load({});
+    load(R"({})");
     rig.tapKey(rs::Key::G);
     EXPECT_TRUE(rig.anim().isInState("GrenadeThrow"));
     EXPECT_EQ(rig.count("Grenade"), 0);
@@ -189,7 +178,7 @@ TEST_F(Automatic, GrenadeKeyThrowsAfterTheSpawnDelay) {
 
 TEST(Handgun, EveryClickFiresOnceWithNoRateLimitAndAReloadKeepsTheClick) {
     gunrig::Rig rig;
-    game::GunScriptBase* gun = rig.load("HandgunScriptTAMO", {{"ammo", 12}});
+    game::GunScriptBase* gun = rig.load("HandgunScriptTAMO", R"({"ammo": 12})");
     for (int i = 0; i < 5; ++i) {
         rig.button().Clicked = true;
         rig.te.frames(1);
@@ -209,7 +198,7 @@ TEST(Handgun, EveryClickFiresOnceWithNoRateLimitAndAReloadKeepsTheClick) {
 
 TEST(Handgun, TheSlideStaysBackWhileEmptyAndUntilTheSliderTimerEnds) {
     gunrig::Rig rig;
-    game::GunScriptBase* gun = rig.load("HandgunScriptTAMO", {{"ammo", 1}});
+    game::GunScriptBase* gun = rig.load("HandgunScriptTAMO", R"({"ammo": 1})");
     rig.button().Clicked = true;
     rig.te.frames(2);
     EXPECT_TRUE(rig.anim().getBool("Out Of Ammo Slider"));
@@ -225,7 +214,7 @@ TEST(Handgun, TheSlideStaysBackWhileEmptyAndUntilTheSliderTimerEnds) {
 
 TEST(PumpShotgun, AClickInsideTheIntervalIsLostAndOneWhileReloadingIsKept) {
     gunrig::Rig rig;
-    game::GunScriptBase* gun = rig.load("PumpShotgunScriptTAMO", {{"fireRate", 1}, {"ammo", 6}}, 5);
+    game::GunScriptBase* gun = rig.load("PumpShotgunScriptTAMO", R"({"fireRate": 1, "ammo": 6})", 5);
     rig.te.seconds(1.1);
     rig.button().Clicked = true;
     rig.te.frames(1);
@@ -249,13 +238,10 @@ TEST(PumpShotgun, AClickInsideTheIntervalIsLostAndOneWhileReloadingIsKept) {
 
 TEST(PumpShotgun, RandomSpreadTurnsEachSpawnPointWithinItsRange) {
     gunrig::Rig rig;
-    rig.load("PumpShotgunScriptTAMO",
-             {{"fireRate", 1},
-              {"Spawnpoints",
-               {{"useRandomBulletSpawnRotation", true},
-                {"bulletSpawnPointMinRotation", -5},
-                {"bulletSpawnPointMaxRotation", 5}}}},
-             5);
+    rig.load(
+        "PumpShotgunScriptTAMO",
+        R"({"fireRate": 1, "Spawnpoints": {"useRandomBulletSpawnRotation": true, "bulletSpawnPointMinRotation": -5, "bulletSpawnPointMaxRotation": 5}})",
+        5);
     rig.te.seconds(1.1);
     rig.button().Clicked = true;
     rig.te.frames(1);
@@ -272,7 +258,7 @@ TEST(PumpShotgun, RandomSpreadTurnsEachSpawnPointWithinItsRange) {
 TEST(GrenadeLauncher, HoldingTheButtonFiresOnceAndTheReloadIsAutomatic) {
     gunrig::Rig rig;
     game::GunScriptBase* gun = rig.load("GrenadeLauncherScriptTAMO",
-                                        {{"ammo", 1}, {"SoundClips", {{"reloadSound", "reload_shell"}}}});
+                                        R"({"ammo": 1, "SoundClips": {"reloadSound": "reload_shell"}})");
     rig.e.input().pressKey(rs::Key::Mouse0);
     rig.te.seconds(0.6);  // autoReloadDelay 0.5
     EXPECT_TRUE(rig.anim().isInState("Reload"));
@@ -285,7 +271,7 @@ TEST(GrenadeLauncher, HoldingTheButtonFiresOnceAndTheReloadIsAutomatic) {
 TEST(RocketLauncher, TheLoadedRocketHidesWhenItFiresAndComesBack) {
     gunrig::Rig rig;
     rig.load("RocketLauncherScriptTAMO",
-             {{"ammo", 1}, {"projectileRenderer", "Gun/Rocket#MeshRenderer"}, {"showProjectileDelay", 1.0}});
+             R"({"ammo": 1, "projectileRenderer": "Gun/Rocket#MeshRenderer", "showProjectileDelay": 1.0})");
     rig.e.input().pressKey(rs::Key::Mouse0);
     rig.te.frames(2);
     EXPECT_FALSE(rig.at<rs::MeshRenderer>("Gun/Rocket").enabled());
@@ -295,10 +281,9 @@ TEST(RocketLauncher, TheLoadedRocketHidesWhenItFiresAndComesBack) {
 
 TEST(BoltActionSniper, ASilencedBoltActionSoundsSilencedButStillFlashes) {
     gunrig::Rig rig;
-    rig.load("BoltActionSniperScriptTAMO", {{"fireRate", 1},
-                                            {"silencer", true},
-                                            {"enableMuzzleFlash", true},
-                                            {"SoundClips", {{"silencerShootSound", "shot_silenced"}}}});
+    rig.load(
+        "BoltActionSniperScriptTAMO",
+        R"({"fireRate": 1, "silencer": true, "enableMuzzleFlash": true, "SoundClips": {"silencerShootSound": "shot_silenced"}})");
     rig.te.seconds(1.1);
     rig.e.input().pressKey(rs::Key::Mouse0);
     rig.te.frames(2);
@@ -310,9 +295,9 @@ TEST(BoltActionSniper, ASilencedBoltActionSoundsSilencedButStillFlashes) {
 TEST(Sniper, TheLensFadesInWhileAimingAndZoomsToAimFov) {
     gunrig::Rig rig;
     rig.content.write("assets/test_lens.json", R"({"type": "Material", "colors": {"_Color": [1, 1, 1, 1]}})");
-    rig.load("SniperScriptTAMO", {{"scopeRenderMaterial", "asset:test_lens"},
-                                  {"fadeColor", {0, 0, 0, 1}},
-                                  {"defaultColor", {1, 1, 1, 1}}});
+    rig.load(
+        "SniperScriptTAMO",
+        R"({"scopeRenderMaterial": "asset:test_lens", "fadeColor": [0, 0, 0, 1], "defaultColor": [1, 1, 1, 1]})");
     auto* lens = static_cast<game::SniperScriptTAMO*>(rig.gun())->scopeRenderMaterial.get();
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens->color(), (rs::Color{0, 0, 0, 1}));
@@ -324,3 +309,32 @@ TEST(Sniper, TheLensFadesInWhileAimingAndZoomsToAimFov) {
 }
 
 }  // namespace
+
+// A magazine below zero would never run dry, a negative rate would fire every frame: the loader
+// refuses such values, naming the field, instead of clamping them.
+TEST(GunFields, NegativeMagazinesAndRatesAreLoadErrors) {
+    struct Row {
+        const char* type;
+        const char* fields;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"AutomaticGunScriptTAMO", R"({"ammo": -1})",
+         "(AutomaticGunScriptTAMO).ammo: expected a value of at least 0, got number -1"},
+        {"HandgunScriptTAMO", R"({"ammo": -2147483648})",
+         "(HandgunScriptTAMO).ammo: expected a value of at least 0, got number -2147483648"},
+        {"RocketLauncherScriptTAMO", R"({"ammo": 2147483648})",
+         "(RocketLauncherScriptTAMO).ammo: expected an integer from -2147483648 to 2147483647"},
+        {"PumpShotgunScriptTAMO", R"({"fireRate": -0.5})",
+         "(PumpShotgunScriptTAMO).fireRate: expected a value of at least 0, got number -0.5"},
+    };
+    for (const Row& r : rows) {
+        gunrig::Rig rig;
+        std::string error;
+        EXPECT_FALSE(rig.e.scenes().loadFromText("Bad", gunrig::scene(r.type, r.fields), &error)) << r.type;
+        EXPECT_NE(error.find(r.message), std::string::npos) << error;
+        EXPECT_EQ(rig.e.find("Gun"), nullptr) << "nothing of the scene is loaded";
+    }
+    gunrig::Rig rig;
+    EXPECT_EQ(rig.load("AutomaticGunScriptTAMO", R"({"ammo": 0, "fireRate": 0})")->ammo, 0) << "0 is allowed";
+}

@@ -38,12 +38,13 @@ bool launcher(const GunCase& c) {
     return std::string(c.spawned) == "Projectile";
 }
 
-rs::Json fieldsFor(const GunCase& c) {
-    rs::Json f = {{"Spawnpoints", {{"casingDelayTimer", 0.3}}}};
-    if (!launcher(c)) f["autoReload"] = true;
+// The case's fields as a JSON object, with `more` members ("\"ammo\": 1") at the end.
+std::string fieldsFor(const GunCase& c, const std::string& more = "") {
+    std::string f = R"({"Spawnpoints": {"casingDelayTimer": 0.3})";
+    if (!launcher(c)) f += R"(, "autoReload": true)";
     if (c.trigger != Trigger::TapButton || std::string(c.type) == "PumpShotgunScriptTAMO")
-        if (!launcher(c)) f["fireRate"] = 5;
-    return f;
+        if (!launcher(c)) f += R"(, "fireRate": 5)";
+    return f + (more.empty() ? "" : ", " + more) + "}";
 }
 
 void pull(gunrig::Rig& rig, const GunCase& c) {
@@ -114,9 +115,7 @@ TEST(GunTriggers, TheOnScreenButtonAlsoPullsAMouseTrigger) {
 
 TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
     const GunCase& c = GetParam();
-    rs::Json f = fieldsFor(c);
-    f["ammo"] = 1;
-    game::GunScriptBase* gun = rig.load(c.type, f, c.pellets);
+    game::GunScriptBase* gun = rig.load(c.type, fieldsFor(c, R"("ammo": 1)"), c.pellets);
     rig.te.frames(30);
     pull(rig, c);
     rig.te.frames(1);
@@ -165,7 +164,7 @@ TEST_P(ReloadKey, RWithAFullMagazineStillReloads) {
     const ReloadKeyCase& c = GetParam();
     game::GunScriptBase* gun = rig.load(
         c.type,
-        {{"SoundClips", {{"reloadSoundAmmoLeft", "reload_ammo_left"}, {"reloadSound", "reload_shell"}}}});
+        R"({"SoundClips": {"reloadSoundAmmoLeft": "reload_ammo_left", "reloadSound": "reload_shell"}})");
     rig.te.frames(2);
     rig.tapKey(rs::Key::R);
     rig.te.frames(1);
@@ -200,7 +199,7 @@ TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {
         {"AutomaticGunScriptTAMO",
          {"fireRate", "scope1", "scope4", "silencer", "bulletInMagRenderer", "enableMuzzleflash",
           "muzzleflashLight"},
-         {"isShooting", "enableMuzzleFlash"}},
+         {"isShooting", "enableMuzzleFlash", "aimbtn"}},
         {"HandgunScriptTAMO",
          {"scope2", "scope3", "sliderBackTimer", "hasStartedSliderBack"},
          {"scope1", "scope4", "fireRate", "lastFired"}},
@@ -208,10 +207,10 @@ TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {
          {"isShooting", "enableMuzzleFlash", "muzzleFlashLight", "fireRate"},
          {"silencer", "bulletInMagRenderer", "showBulletInMagDelay"}},
         {"SniperScriptTAMO",
-         {"aimFOV", "scopeRenderMaterial", "fadeColor", "defaultColor", "bulletInMagRenderer"},
+         {"aimFOV", "scopeRenderMaterial", "fadeColor", "defaultColor", "bulletInMagRenderer", "aimbtn"},
          {"scope1", "ironSights", "isShooting"}},
         {"BoltActionSniperScriptTAMO",
-         {"aimFOV", "isShooting", "silencer"},
+         {"aimFOV", "isShooting", "silencer", "aimbtn"},
          {"bulletInMagRenderer", "ironSights"}},
         {"GrenadeLauncherScriptTAMO",
          {"scope1", "ironSights", "ammo"},

@@ -4,10 +4,14 @@
 // family can be tested without the projectile code.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/controls/shoot_button.h"
 #include "game/fpweapons/gun_script_base.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "support/temp_content.h"
@@ -15,86 +19,101 @@
 
 namespace gunrig {
 
-// The scene of one gun of the given type with extra fields merged into its component.
-inline std::string scene(const std::string& type, const rs::Json& fields = rs::Json::object(),
-                         int pellets = 1) {
-    using rs::Json;
-    auto one = [](Json component) { return Json::array({std::move(component)}); };
-    auto node = [](const char* name, Json components = Json::array()) {
-        return Json{{"name", name}, {"components", std::move(components)}};
-    };
-    auto silentParticles = Json{{"type", "ParticleSystem"},
-                                {"playOnAwake", false},
-                                {"rateOverTime", 0},
-                                {"startLifetime", 1000},
-                                {"maxParticles", 100000}};
-    Json model = node("Model");
-    model["children"] = Json::array({node("Slide")});
-    Json casing = node("CasingSpawn");
-    casing["position"] = Json::array({0.1, 0, 0});
-    Json children = Json::array({model, node("Main", one({{"type", "AudioSource"}, {"playOnAwake", false}})),
-                                 node("Shoot", one({{"type", "AudioSource"}, {"playOnAwake", false}})),
-                                 node("Muzzle", one(silentParticles)), node("Sparks", one(silentParticles)),
-                                 node("Flash", one({{"type", "Light"}})), casing, node("GrenadeSpawn"),
-                                 node("Silencer", one({{"type", "MeshRenderer"}})),
-                                 node("IronSights", one({{"type", "MeshRenderer"}})),
-                                 node("Scope2", one({{"type", "MeshRenderer"}})), node("Scope2Lens"),
-                                 node("Scope2Reticle", one({{"type", "SpriteRenderer"}})),
-                                 node("Rocket", one({{"type", "MeshRenderer"}}))});
-    rs::Json bulletPoints = rs::Json::array();
-    for (int i = 0; i < pellets; ++i) {
-        const std::string name = "BulletSpawn" + std::to_string(i);
-        Json point = node(name.c_str());
-        point["position"] = Json::array({0.01 * i, 0, 1});
-        children.push_back(point);
-        bulletPoints.push_back("Gun/" + name);
-    }
+// What a test adds around the gun: a tag for the camera, more entities (JSON objects).
+struct Extras {
+    std::string cameraTag;
+    std::vector<std::string> entities;
+};
+
+// The scene of one gun of the given type. `fields` is a JSON object merged into the gun's
+// component: a record (Prefabs, Spawnpoints, SoundClips) takes the members it names, any other
+// field is replaced.
+inline std::string scene(const std::string& type, std::string_view fields = "{}", int pellets = 1,
+                         const Extras& extras = {}) {
     const bool sibling = type != "AutomaticGunScriptTAMO" && type != "HandgunScriptTAMO";
-    rs::Json gun = {{"type", type},
-                    {"gunCamera", "Cam#Camera"},
-                    {"weaponName", "TEST GUN"},
-                    {"ammo", 30},
-                    {"autoReloadDelay", 0.5},
-                    {"muzzleParticles", "Gun/Muzzle#ParticleSystem"},
-                    {"sparkParticles", "Gun/Sparks#ParticleSystem"},
-                    {sibling ? "muzzleFlashLight" : "muzzleflashLight", "Gun/Flash#Light"},
-                    {"mainAudioSource", "Gun/Main#AudioSource"},
-                    {"shootAudioSource", "Gun/Shoot#AudioSource"},
-                    {"timescaleText", "HUD/TimeScale#Text"},
-                    {"currentWeaponText", "HUD/Weapon#Text"},
-                    {"currentAmmoText", "HUD/Ammo#Text"},
-                    {"totalAmmoText", "HUD/Total#Text"},
-                    {"Prefabs",
-                     {{"bulletPrefab", "template:test/bullet"},
-                      {"casingPrefab", "template:test/casing"},
-                      {"grenadePrefab", "template:test/grenade"},
-                      {"projectilePrefab", "template:test/projectile"}}},
-                    {"Spawnpoints",
-                     {{"casingSpawnPoint", "Gun/CasingSpawn"},
-                      {"bulletSpawnPoint", bulletPoints},
-                      {"grenadeSpawnPoint", "Gun/GrenadeSpawn"}}},
-                    {"SoundClips",
-                     {{"shootSound", "shot_rifle"},
-                      {"takeOutSound", "take_out"},
-                      {"holsterSound", "holster"},
-                      {"aimSound", "aim"}}},
-                    {"shootbtn", "HUD/Fire#ShootButton"}};
-    for (auto& [k, v] : fields.items()) {
-        if (v.is_object() && gun.contains(k))
-            gun[k].update(v);
+    // The gun's own fields as JSON text, then the overrides.
+    std::map<std::string, std::string> gun = {
+        {"gunCamera", R"("Cam#Camera")"},
+        {"weaponName", R"("TEST GUN")"},
+        {"ammo", "30"},
+        {"autoReloadDelay", "0.5"},
+        {"muzzleParticles", R"("Gun/Muzzle#ParticleSystem")"},
+        {"sparkParticles", R"("Gun/Sparks#ParticleSystem")"},
+        {sibling ? "muzzleFlashLight" : "muzzleflashLight", R"("Gun/Flash#Light")"},
+        {"mainAudioSource", R"("Gun/Main#AudioSource")"},
+        {"shootAudioSource", R"("Gun/Shoot#AudioSource")"},
+        {"timescaleText", R"("HUD/TimeScale#Text")"},
+        {"currentWeaponText", R"("HUD/Weapon#Text")"},
+        {"currentAmmoText", R"("HUD/Ammo#Text")"},
+        {"totalAmmoText", R"("HUD/Total#Text")"},
+        {"shootbtn", R"("HUD/Fire#ShootButton")"}};
+    std::string points;
+    for (int i = 0; i < pellets; ++i)
+        points += (i ? ", \"Gun/BulletSpawn" : "\"Gun/BulletSpawn") + std::to_string(i) + "\"";
+    std::map<std::string, std::map<std::string, std::string>> records = {
+        {"Prefabs",
+         {{"bulletPrefab", R"("template:test/bullet")"},
+          {"casingPrefab", R"("template:test/casing")"},
+          {"grenadePrefab", R"("template:test/grenade")"},
+          {"projectilePrefab", R"("template:test/projectile")"}}},
+        {"Spawnpoints",
+         {{"casingSpawnPoint", R"("Gun/CasingSpawn")"},
+          {"bulletSpawnPoint", "[" + points + "]"},
+          {"grenadeSpawnPoint", R"("Gun/GrenadeSpawn")"}}},
+        {"SoundClips",
+         {{"shootSound", R"("shot_rifle")"},
+          {"takeOutSound", R"("take_out")"},
+          {"holsterSound", R"("holster")"},
+          {"aimSound", R"("aim")"}}}};
+    rs::DataDocument overrides = rs::DataDocument::parse(fields, "<gun fields>");
+    overrides.root().forEachMember([&](const std::string& k, const rs::DataReader& v) {
+        if (v.isObject() && records.count(k))
+            v.forEachMember([&](const std::string& m, const rs::DataReader& x) { records[k][m] = x.text(); });
         else
-            gun[k] = v;
-    }
-    Json text = one({{"type", "Text"}});
-    Json hud = node("HUD");
-    hud["children"] = Json::array({node("Fire", one({{"type", "ShootButton"}})), node("TimeScale", text),
-                                   node("Weapon", text), node("Ammo", text), node("Total", text)});
-    Json gunEntity = node("Gun", Json::array({Json{{"type", "Animator"}, {"controller", "gun"}}, gun}));
-    gunEntity["position"] = Json::array({0.2, -0.2, 0.4});
-    gunEntity["children"] = children;
-    Json s = {{"entities",
-               Json::array({node("Cam", one({{"type", "Camera"}, {"fieldOfView", 40}})), hud, gunEntity})}};
-    return s.dump();
+            gun[k] = v.text();
+    });
+    auto object = [](const std::map<std::string, std::string>& members) {
+        std::string out;
+        for (const auto& [k, v] : members) out += (out.empty() ? "\"" : ", \"") + k + "\": " + v;
+        return out;
+    };
+    std::string component = "{\"type\": \"" + type + "\", " + object(gun);
+    for (const auto& [k, members] : records) component += ", \"" + k + "\": {" + object(members) + "}";
+    component += "}";
+
+    const std::string silentParticles =
+        R"({"type": "ParticleSystem", "playOnAwake": false, "rateOverTime": 0, "startLifetime": 1000,
+            "maxParticles": 100000})";
+    auto node = [](const std::string& name, const std::string& components = "",
+                   const std::string& more = "") {
+        return "{\"name\": \"" + name + "\", \"components\": [" + components + "]" + more + "}";
+    };
+    std::string children = node("Model", "", R"(, "children": [{"name": "Slide"}])") + ", " +
+                           node("Main", R"({"type": "AudioSource", "playOnAwake": false})") + ", " +
+                           node("Shoot", R"({"type": "AudioSource", "playOnAwake": false})") + ", " +
+                           node("Muzzle", silentParticles) + ", " + node("Sparks", silentParticles) + ", " +
+                           node("Flash", R"({"type": "Light"})") + ", " +
+                           node("CasingSpawn", "", R"(, "position": [0.1, 0, 0])") + ", " +
+                           node("GrenadeSpawn") + ", " + node("Silencer", R"({"type": "MeshRenderer"})") +
+                           ", " + node("IronSights", R"({"type": "MeshRenderer"})") + ", " +
+                           node("Scope2", R"({"type": "MeshRenderer"})") + ", " + node("Scope2Lens") + ", " +
+                           node("Scope2Reticle", R"({"type": "SpriteRenderer"})") + ", " +
+                           node("Rocket", R"({"type": "MeshRenderer"})");
+    for (int i = 0; i < pellets; ++i)
+        children += ", " + node("BulletSpawn" + std::to_string(i), "",
+                                ", \"position\": [" + std::to_string(0.01 * i) + ", 0, 1]");
+    const std::string text = R"({"type": "Text"})";
+    std::string hud = node("HUD", "",
+                           ", \"children\": [" + node("Fire", R"({"type": "ShootButton"})") + ", " +
+                               node("TimeScale", text) + ", " + node("Weapon", text) + ", " +
+                               node("Ammo", text) + ", " + node("Total", text) + "]");
+    std::string gunEntity = node("Gun", R"({"type": "Animator", "controller": "gun"}, )" + component,
+                                 ", \"position\": [0.2, -0.2, 0.4], \"children\": [" + children + "]");
+    std::string camera = node("Cam", R"({"type": "Camera", "fieldOfView": 40})",
+                              extras.cameraTag.empty() ? "" : ", \"tag\": \"" + extras.cameraTag + "\"");
+    std::string entities = camera + ", " + hud + ", " + gunEntity;
+    for (const std::string& extra : extras.entities) entities += ", " + extra;
+    return "{\"entities\": [" + entities + "]}";
 }
 
 // A headless engine on a content folder with the test templates.
@@ -113,11 +132,11 @@ struct Rig {
                 R"({"name": "Projectile", "components": [{"type": "Rigidbody", "useGravity": false}]})");
         rstest::TestEngineOptions o;
         o.contentDir = c.dir();
+        o.debug = true;  // the bench tests the test keys too
         return o;
     }
 
-    game::GunScriptBase* load(const std::string& type, const rs::Json& fields = rs::Json::object(),
-                              int pellets = 1) {
+    game::GunScriptBase* load(const std::string& type, std::string_view fields = "{}", int pellets = 1) {
         te.loadScene(scene(type, fields, pellets));
         te.frames(1);
         return gun();

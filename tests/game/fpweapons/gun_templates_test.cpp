@@ -28,20 +28,20 @@ struct GunTemplates : ::testing::TestWithParam<TemplateCase> {
 
 TEST_P(GunTemplates, LoadsAndFiresItsProjectile) {
     const TemplateCase& c = GetParam();
-    rs::Json scene = rs::Json::parse(R"({"entities": [
+    te.loadScene(std::string(R"({"entities": [
         {"name": "Cam", "components": [{"type": "Camera"}]},
-        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]}]})");
-    scene["entities"].push_back({{"template", std::string("guns/") + c.name},
-                                 {"name", "Gun"},
-                                 {"overrides",
-                                  {{std::string("#") + c.type,
-                                    {{"shootbtn", "HUD/Fire#ShootButton"}, {"gunCamera", "Cam#Camera"}}}}}});
-    te.loadScene(scene.dump());
+        {"name": "HUD", "children": [{"name": "Fire", "components": [{"type": "ShootButton"}]}]},
+        {"template": "guns/)") +
+                 c.name + R"(", "name": "Gun", "overrides": {"#)" + c.type +
+                 R"(": {"shootbtn": "HUD/Fire#ShootButton", "gunCamera": "Cam#Camera"}}}]})");
     te.frames(90);
     auto* gun = te->find("Gun")->getComponent<game::GunScriptBase>();
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->currentAmmo, gun->ammo);
     EXPECT_FALSE(te->find("Gun/MuzzleLight")->getComponent<rs::Light>()->enabled()) << "off until a shot";
+    rs::Transform* readout = te->find("Gun")->transform().find("GunHUD/TimeScale");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_FALSE(readout->entity().activeSelf()) << "the time-scale readout is a tester's";
     auto* button = te->find("HUD/Fire")->getComponent<game::ShootButton>();
     if (c.mouse) te->input().pressKey(rs::Key::Mouse0);
     button->Pressed = button->Clicked = true;
@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StormSky, TheDropDownChangesTheSkyAndTheSpinButtonTurnsIt) {
-    rstest::TestEngine te;
+    rstest::TestEngineOptions debug;
+    debug.debug = true;  // the panel is a tester's
+    rstest::TestEngine te(debug);
     te.loadScene(R"({"entities": [
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},

@@ -1,6 +1,8 @@
 // The helicopter's turn and its one descent per pass through the heading window.
 #include <gtest/gtest.h>
 
+#include "game/common/settings_keys.h"
+#include "game/level/floor_manager.h"
 #include "game/level/helicopter.h"
 #include "game/level/level_maker.h"
 #include "platform/core/engine.h"
@@ -52,6 +54,41 @@ TEST(Helicopter, WindowRules) {
         Flight f(c.speed, c.heading);
         f.te.seconds(c.seconds);
         EXPECT_NEAR(11.5f - f.y(), c.expectedDrop, 1e-3);
+    }
+}
+
+TEST(Helicopter, CirclesOnAtTheLowestFloorOnceItGetsThere) {
+    // A level whose figures are never all shot: the first tower (3 floors) and the tallest (8),
+    // at the "Game" scene's turning speed, for ten minutes at 20 frames a second.
+    for (int floors : {3, 8}) {
+        SCOPED_TRACE(std::to_string(floors) + " floors");
+        const float top = -2.5f + 2.5f * static_cast<float>(floors - 1);
+        Flight f(12, 0);
+        f.heli.transform().setPosition({0, top + 1.5f, 0});
+        for (int i = 0; i < floors; ++i)
+            f.te->createEntity("Floor" + std::to_string(i))
+                .addComponent<game::FloorManager>()
+                ->transform()
+                .setPosition({0, -2.5f + 2.5f * static_cast<float>(i), 0});
+        // The first drop comes 1.7 s in, then one a turn (30 s): n - 1 drops reach the lowest floor.
+        f.te.seconds(30.0 * (floors - 2) + 3.0, 1.0f / 20);
+        EXPECT_NEAR(f.y(), -1.0f, 1e-3) << "down to the lowest floor, as high over it as over the top";
+        f.te.seconds(600, 1.0f / 20);
+        EXPECT_NEAR(f.y(), -1.0f, 1e-3) << "and no lower";
+        EXPECT_NEAR(f.h->lowestHeight(), -1.0f, 1e-4);
+    }
+}
+
+TEST(Helicopter, TheGameSceneBoundsTheDescentByTheLayoutsLowestFloor) {
+    for (int level : {0, 9}) {  // the first tower and the tallest
+        SCOPED_TRACE(level);
+        rstest::TestEngine te;
+        te->settings().setInt(game::keys::Level, level);
+        std::string error;
+        ASSERT_TRUE(te->scenes().loadNow("Game", &error)) << error;
+        te.frames(1);
+        auto* h = te->find("Helicopter")->getComponent<game::Helicopter>();
+        EXPECT_FLOAT_EQ(h->lowestHeight(), -1.0f) << "the lowest floor stands at -2.5";
     }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 using rs::Animator;
-using rs::Json;
 
 // Records the animation events and callbacks it receives.
 class AnimProbe : public rs::Component {
@@ -101,8 +100,7 @@ struct Rig {
         arm = &t->createEntity("Arm", root);
         probe = root->addComponent<AnimProbe>();
         animator = root->addComponent<Animator>();
-        animator->setController(
-            rs::AnimatorController::fromJson(Json::parse(controller), "test", &t.engine()));
+        animator->setController(rs::AnimatorController::fromText(controller, "test", &t.engine()));
     }
     std::string state(int layer = 0) const { return animator->currentState(layer).name(); }
     void walk() {
@@ -339,7 +337,7 @@ TEST(Animator, IkPassDrivesTheTwoBoneArmToTheGoal) {
     elbow.transform().setLocalPosition({0, -0.3f, 0.05f});
     hand.transform().setLocalPosition({0, -0.3f, 0});
     auto* a = root.addComponent<Animator>();
-    a->setController(rs::AnimatorController::fromJson(Json::parse(controller), "ik"));
+    a->setController(rs::AnimatorController::fromText(controller, "ik"));
     const rs::Vec3 goal(0.3f, 1.6f, 0.3f);
     // The goal set before the pass stands in for a component's onAnimatorIK.
     a->setIKPosition(rs::IkGoal::LeftHand, goal);
@@ -385,7 +383,7 @@ TEST(AnimatorController, BadControllersSayWhereInTheFile) {
     };
     for (const Bad& b : cases) {
         try {
-            rs::AnimatorController::fromJson(Json::parse(b.json), "bad");
+            rs::AnimatorController::fromText(b.json, "bad");
             ADD_FAILURE() << b.json << " was accepted";
         } catch (const rs::DataError& e) {
             EXPECT_NE(std::string(e.what()).find(b.fragment), std::string::npos) << e.what();
@@ -405,9 +403,9 @@ TEST(AnimatorController, SceneDataNamesControllersAndErrorsNameTheFile) {
     rs::Engine engine(config);
     rs::installModules(engine, {});
     std::string error;
-    Json scene = Json::parse(
-        R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})");
-    EXPECT_FALSE(engine.scenes().loadFromJson("T", scene, &error));
+    EXPECT_FALSE(engine.scenes().loadFromText(
+        "T", R"({"entities": [{"name": "S", "components": [{"type": "Animator", "controller": "broken"}]}]})",
+        &error));
     EXPECT_NE(error.find("animators/broken.json: layers[0].transitions[0].to: unknown state \"Missing\""),
               std::string::npos)
         << error;

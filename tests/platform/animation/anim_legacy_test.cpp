@@ -64,15 +64,15 @@ TEST(LegacyAnimation, InlineClipsLoopAndRaiseEvents) {
 TEST(LegacyAnimation, BadClipDataFailsTheLoadWithItsPath) {
     rstest::TestEngine t;
     std::string error;
-    bool ok = t->scenes().loadFromJson("T", rs::Json::parse(R"({"entities": [{"name": "X", "components": [
-        {"type": "Animation", "clips": [{"name": "a", "wrap": "sometimes"}]}]}]})"),
+    bool ok = t->scenes().loadFromText("T", R"({"entities": [{"name": "X", "components": [
+        {"type": "Animation", "clips": [{"name": "a", "wrap": "sometimes"}]}]}]})",
                                        &error);
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("clips: [0]: wrap: expected once, loop, pingPong or clampForever"),
+    EXPECT_NE(error.find("(Animation).clips[0].wrap: expected once, loop, pingPong or clampForever"),
               std::string::npos)
         << error;
-    ok = t->scenes().loadFromJson("T", rs::Json::parse(R"({"entities": [{"name": "X", "components": [
-        {"type": "Animation", "clips": ["no_such_clip"]}]}]})"),
+    ok = t->scenes().loadFromText("T", R"({"entities": [{"name": "X", "components": [
+        {"type": "Animation", "clips": ["no_such_clip"]}]}]})",
                                   &error);
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find("animations/no_such_clip.json: cannot open"), std::string::npos) << error;

@@ -53,13 +53,15 @@ TEST(AnimationCurve, TangentModesShapeTheSegments) {
 }
 
 TEST(AnimationCurve, ReadsSceneDataForms) {
-    const rs::Json forms[] = {
-        rs::Json::parse(R"([[0, 0, 1, 1], [1, 1, 1, 1]])"),
-        rs::Json::parse(
-            R"([{"t": 0, "v": 0, "in": 1, "out": 1}, {"time": 1, "value": 1, "in": 1, "out": 1}])"),
-        rs::Json::parse(R"({"keys": [[0, 0], [1, 1]], "tangents": "linear"})"),
+    const char* forms[] = {
+        R"([[0, 0, 1, 1], [1, 1, 1, 1]])",
+        R"([{"t": 0, "v": 0, "in": 1, "out": 1}, {"time": 1, "value": 1, "in": 1, "out": 1}])",
+        R"({"keys": [[0, 0], [1, 1]], "tangents": "linear"})",
     };
-    for (const rs::Json& j : forms) EXPECT_NEAR(rs::readCurve(j).evaluate(0.3f), 0.3f, 1e-5f) << j.dump();
+    for (const char* text : forms)
+        EXPECT_NEAR(rs::readCurve(rs::DataDocument::parse(text, "<curve>").root()).evaluate(0.3f), 0.3f,
+                    1e-5f)
+            << text;
 }
 
 TEST(AnimationCurve, BadSceneDataSaysWhere) {
@@ -68,14 +70,14 @@ TEST(AnimationCurve, BadSceneDataSaysWhere) {
         const char* fragment;
     } cases[] = {
         {R"([[0, 0], [1]])", "[1]: a key is [t, v] or [t, v, in, out]"},
-        {R"([[0, "x"]])", "[0]: expected a number"},
+        {R"([[0, "x"]])", "<curve>: [0][1]: expected a number, got string \"x\""},
         {R"({"keys": [[0, 0]], "tangents": "wobbly"})", "tangents"},
         {R"([{"t": 0, "speed": 2}])", "unknown key field \"speed\""},
         {R"(3)", "expected a list of keys"},
     };
     for (const Bad& b : cases) {
         try {
-            rs::readCurve(rs::Json::parse(b.json));
+            rs::readCurve(rs::DataDocument::parse(b.json, "<curve>").root());
             ADD_FAILURE() << b.json << " was accepted";
         } catch (const rs::DataError& e) {
             EXPECT_NE(std::string(e.what()).find(b.fragment), std::string::npos) << e.what();

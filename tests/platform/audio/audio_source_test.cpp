@@ -241,10 +241,8 @@ TEST(AudioSource, SceneDataLoadsClipsByNameAndPlaysOnAwake) {
     EXPECT_EQ(audio->activeListener(), nullptr) << "a switched-off listener hears nothing";
 
     std::string error;
-    EXPECT_FALSE(t->scenes().loadFromJson(
-        "T",
-        rs::Json::parse(
-            R"({"entities": [{"name": "S", "components": [{"type": "AudioSource", "clip": "nope"}]}]})"),
+    EXPECT_FALSE(t->scenes().loadFromText(
+        "T", R"({"entities": [{"name": "S", "components": [{"type": "AudioSource", "clip": "nope"}]}]})",
         &error));
     EXPECT_NE(error.find("sounds/nope.wav: cannot open"), std::string::npos) << error;
     EXPECT_NE(error.find(".clip"), std::string::npos) << error;

@@ -93,10 +93,12 @@ TEST(Input, BadMapNamesTheEntry) {
     EXPECT_THROW(
         {
             try {
-                in.loadMap(rs::Json::parse(
-                    R"({"axes": [{"name": "Fire1"}, {"name": "Jump", "positive": "spcae"}]})"));
+                in.loadMap(
+                    rs::DataDocument::parse(
+                        R"({"axes": [{"name": "Fire1"}, {"name": "Jump", "positive": "spcae"}]})", "<map>")
+                        .root());
             } catch (const rs::DataError& e) {
-                EXPECT_STREQ(e.what(), "axes[1].positive: unknown key \"spcae\"");
+                EXPECT_STREQ(e.what(), "<map>: axes[1].positive: unknown key \"spcae\"");
                 throw;
             }
         },

@@ -179,6 +179,105 @@ TEST_F(Navigation, VelocityOverridesSteerForAStep) {
     EXPECT_NEAR(walker.transform().position().z, 1.0f, 0.05f);
 }
 
+// Root motion sets the velocity once a frame; the agent must cover the same ground whether a
+// frame holds several fixed steps or a step comes every few frames.
+TEST_F(Navigation, AVelocitySetOnceAFrameHoldsForThatFramesStepsAtEveryFrameRate) {
+    e.time().setFixedDeltaTime(0.02f);
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    for (float fps : {20.0f, 60.0f, 144.0f}) {
+        Entity& walker = e.createEntity("Walker");
+        walker.transform().setPosition({-5, 0, -4});
+        auto* agent = walker.addComponent<NavMeshAgent>();
+        agent->setUpdateRotation(false);
+        agent->setSpeed(8);  // the agent's own speed must not show through between overrides
+        ASSERT_TRUE(agent->setDestination({-5, 0, 6}));
+        t.frames(1, 1.0f / fps);
+        const float z0 = walker.transform().position().z;
+        const int n = static_cast<int>(fps);  // one second
+        for (int i = 0; i < n; ++i) {
+            agent->setVelocity({0, 0, 1.5f});
+            t.frames(1, 1.0f / fps);
+        }
+        EXPECT_NEAR(walker.transform().position().z - z0, 1.5f, 0.1f) << fps << " fps";
+        e.destroyImmediate(walker);
+    }
+}
+
+TEST_F(Navigation, UnderAVelocityOverrideTheAgentStillTurnsTowardItsPath) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({-5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    agent->setAngularSpeed(360);
+    ASSERT_TRUE(agent->setDestination({-9, 0, 0}));  // to the walker's left; it faces +z
+    for (int i = 0; i < 30; ++i) {
+        // Walk forward the way the body faces, as root motion does.
+        agent->setVelocity(walker.transform().forward() * 1.0f);
+        t.frames(1);
+    }
+    EXPECT_LT(walker.transform().forward().x, -0.9f) << "turned to face the path";
+    EXPECT_LT(walker.transform().position().x, -5.2f) << "and walked along it";
+}
+
+// Agents stand on the floor, not a cell above it: a 0.3-thick slab is three cells of 0.1.
+TEST_F(Navigation, AgentsStandOnAFloorWhoseTopIsAWholeNumberOfCellsUp) {
+    for (float top : {0.0f, 2.5f, 5.0f, 17.5f}) {
+        Entity& root = e.createEntity("Floor");
+        rstest::box(e, "Slab", {0, top - 0.15f, 0}, {12, 0.3f, 12}, &root);
+        auto* s = root.addComponent<NavMeshSurface>();
+        s->setCellHeight(0.1f);
+        ASSERT_TRUE(s->bake());
+        Entity& walker = e.createEntity("Walker");
+        walker.transform().setPosition({1, top, 1});
+        auto* agent = walker.addComponent<NavMeshAgent>();
+        ASSERT_TRUE(agent->setDestination({-3, top, 2}));
+        t.frames(30);
+        EXPECT_NEAR(walker.transform().position().y, top, 0.01f) << "floor at " << top;
+        e.destroyImmediate(walker);
+        e.destroyImmediate(root);
+        t.frames(1);
+    }
+}
+
+// A soldier chasing a helicopter beside its floor walks to the floor's edge nearest to it.
+TEST_F(Navigation, ADestinationBesideTheSurfaceLeadsToItsNearestEdge) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    t.frames(1);
+    ASSERT_TRUE(agent->setDestination({16, 1.5f, 2}));  // 6 beyond the edge at x = 10
+    EXPECT_TRUE(agent->isPathPartial());
+    EXPECT_NEAR(agent->destination().x, 10, 0.8f);
+    EXPECT_NEAR(agent->destination().z, 2, 0.3f);
+    NavMeshPath path;
+    EXPECT_TRUE(agent->calculatePath({16, 1.5f, 2}, path));
+    EXPECT_EQ(path.status, NavPathStatus::Partial);
+    // Far out of reach there is still no destination.
+    EXPECT_FALSE(agent->setDestination({40, 0, 0}));
+    EXPECT_FALSE(agent->calculatePath({40, 0, 0}, path));
+}
+
+// A body held still by a zero velocity keeps its facing, so what turns it is its own aim.
+TEST_F(Navigation, AZeroVelocityOverrideKeepsTheFacing) {
+    NavMeshSurface& s = arena(e, "Arena");
+    ASSERT_TRUE(s.bake());
+    Entity& walker = e.createEntity("Walker");
+    walker.transform().setPosition({-5, 0, 0});
+    auto* agent = walker.addComponent<NavMeshAgent>();
+    agent->setAngularSpeed(360);
+    ASSERT_TRUE(agent->setDestination({-9, 0, 0}));
+    for (int i = 0; i < 30; ++i) {
+        agent->setVelocity(Vec3(0));
+        t.frames(1);
+    }
+    EXPECT_GT(walker.transform().forward().z, 0.99f);
+    EXPECT_NEAR(walker.transform().position().x, -5, 0.05f);
+}
+
 TEST_F(Navigation, StoppedAgentsAndResetPathsStayPut) {
     NavMeshSurface& s = arena(e, "Arena");
     ASSERT_TRUE(s.bake());

@@ -146,6 +146,32 @@ TEST_F(PhysicsEvents, IgnoringDuringAContactStopsItAtTheNextStep) {
     EXPECT_GT(ball.transform().position().x, 0.0f);
 }
 
+TEST_F(PhysicsEvents, AnIgnoreEndsWhenEitherColliderLeaves) {
+    PhysicsWorld& w = *PhysicsWorld::of(e);
+    Entity& wall = rstest::box(e, "Wall", {0, 0, 0}, {1, 4, 4});
+    Collider& wallCollider = *wall.getComponent<Collider>();
+    // A gun's worth of shots, each told to pass its shooter, each gone after a while.
+    for (int i = 0; i < 50; ++i) {
+        Entity& shot = rstest::ball(e, "Shot", {-3, 0, 0}, 0.05f);
+        w.ignoreCollision(*shot.getComponent<Collider>(), wallCollider);
+        t.frames(1);
+        e.destroyImmediate(shot);
+    }
+    EXPECT_EQ(w.stats().ignoredPairs, 0) << "no rule outlives its collider";
+
+    Entity& ball = rstest::ball(e, "Ball", {-3, 0, 0}, 0.25f);
+    auto* rb = ball.getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    auto* rec = ball.addComponent<ContactRecorder>();
+    w.ignoreCollision(*ball.getComponent<Collider>(), wallCollider);
+    ball.getComponent<Collider>()->setEnabled(false);
+    ball.getComponent<Collider>()->setEnabled(true);
+    EXPECT_FALSE(w.collisionIgnored(*ball.getComponent<Collider>(), wallCollider));
+    rb->setVelocity({5, 0, 0});
+    t.frames(60);
+    EXPECT_EQ(rec->count("enter Wall"), 1) << "a collider that came back meets the wall again";
+}
+
 TEST_F(PhysicsEvents, LayerMatrixKeepsLayersApart) {
     PhysicsWorld& w = *PhysicsWorld::of(e);
     int dead = e.layerFromName("DeadCharacter");

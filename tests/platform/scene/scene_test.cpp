@@ -26,6 +26,9 @@ public:
     rs::Ref<Designer> peer;
     std::vector<rs::Ref<rs::Entity>> templates;
     std::vector<int> numbers;
+    int capacity = 1;  // divided by: at least 1
+    float share = 0.5f;
+    std::vector<float> weights;
     int awakeCount = 0;
     void awake() override { ++awakeCount; }
 };
@@ -42,6 +45,9 @@ RS_COMPONENT(Designer, "TestDesigner") {
     t.field("peer", &Designer::peer);
     t.field("templates", &Designer::templates);
     t.field("numbers", &Designer::numbers);
+    t.field("capacity", &Designer::capacity, rs::atLeast(1));
+    t.field("share", &Designer::share, rs::between(0, 1));
+    t.field("weights", &Designer::weights, rs::atLeast(0));
 }
 
 class Waves : public rs::DataAsset {
@@ -87,6 +93,8 @@ std::string makeContent() {
               R"({"type": "TestWaves", "waves": 3, "enemy": "template:soldier", "next": "asset:second"})");
         write(content + "/assets/second.json", R"({"type": "TestWaves", "waves": 5})");
         write(content + "/assets/broken.json", R"({"type": "TestWaves", "enemy": "Level/Door"})");
+        write(content + "/templates/badgun.json",
+              R"({"name": "BadGun", "components": [{"type": "TestDesigner", "count": "many"}]})");
         write(content + "/templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
     }
     return content;
@@ -100,7 +108,7 @@ protected:
 
     std::string loadError(const std::string& json) {
         std::string error;
-        EXPECT_FALSE(e.scenes().loadFromJson("Bad", rs::Json::parse(json), &error));
+        EXPECT_FALSE(e.scenes().loadFromText("Bad", json, &error));
         return error;
     }
 };
@@ -111,7 +119,8 @@ TEST_F(SceneTest, FieldsOfEveryKindLoad) {
         {"name": "Brain", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [
             {"type": "TestDesigner", "count": 4, "speed": 1, "flag": true, "label": "x", "offset": [1, 2, 3],
              "tint": "#ff000080", "mode": 2, "mask": ["Level", 0], "target": "Level/Door",
-             "peer": "Brain#TestDesigner", "templates": ["template:soldier", null], "numbers": [1, 2]}]}]})");
+             "peer": "Brain#TestDesigner", "templates": ["template:soldier", null], "numbers": [1, 2],
+             "capacity": 3, "share": 1, "weights": [0, 2.5]}]}]})");
     rs::Entity* brain = e.find("Brain");
     ASSERT_NE(brain, nullptr);
     auto* d = brain->getComponent<Designer>();
@@ -130,6 +139,12 @@ TEST_F(SceneTest, FieldsOfEveryKindLoad) {
     EXPECT_EQ(e.find("Level")->layer(), 8);
     EXPECT_NEAR(brain->transform().eulerAngles().y, 90.0f, 1e-3);
     EXPECT_EQ(d->awakeCount, 1);
+    // The ends of a range are inside it; the range is part of the field's descriptor.
+    EXPECT_EQ(d->capacity, 3);
+    EXPECT_EQ(d->share, 1.0f);
+    EXPECT_EQ(d->weights, (std::vector<float>{0, 2.5f}));
+    EXPECT_EQ(rs::typeOf<Designer>().field("capacity")->range.min, 1);
+    EXPECT_FALSE(rs::typeOf<Designer>().field("count")->range.limited());
 }
 
 TEST_F(SceneTest, TemplateCopiesRemapInnerReferencesAndNameTheCopy) {
@@ -181,7 +196,7 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
     const size_t objectsBefore = e.objects().liveCount();
     struct Case {
         const char* scene;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {R"({"entities": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})",
@@ -195,7 +210,7 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
         {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "target": "Nowhere"}]}]})",
          ".target: no entity at \"Nowhere\""},
         {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "numbers": [1, "b"]}]}]})",
-         ".numbers: [1]: expected an integer"},
+         ".numbers[1]: expected an integer"},
         {R"({"entities": [{"name": "X", "childs": []}]})", "entities[0]: unknown key \"childs\""},
         {R"({"entities": [{"name": "X", "children": [{"template": "../scenes/One"}]}]})",
          "entities[0].children[0].template: template name \"../scenes/One\" is not a plain content name"},
@@ -203,13 +218,42 @@ TEST_F(SceneTest, LoadErrorsNameThePlaceAndChangeNothing) {
         {R"({"entities": [{"template": "squad", "overrides": {"Nope#TestDesigner": {}}}]})",
          "the template has no entity \"Nope\""},
         {R"({"entities": [{"name": "X", "layer": "Lava"}]})", "entities[0].layer: unknown layer"},
-        {R"({"entities": [{"name": "X", "position": [1, 2]}]})", "entities[0]: expected [x, y, z]"},
+        {R"({"entities": [{"name": "X", "position": [1, 2]}]})", "entities[0].position: expected [x, y, z]"},
+        {R"({"entities": [{"name": "X"}, {"name": "Y", "components": [{"type": "TestDesigner", "speed": "fast"}]}]})",
+         "entities[1].components[0] (TestDesigner).speed: expected a number, got string \"fast\""},
+        {R"({"entities": [{"name": "X", "rotation": {"quat": [0, 0, "w", 1]}}]})",
+         "entities[0].rotation.quat[2]: expected a number"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "count": 1e10}]}]})",
+         "(TestDesigner).count: expected an integer from -2147483648 to 2147483647, got number "
+         "10000000000.0"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "speed": 1e39}]}]})",
+         "(TestDesigner).speed: expected a number from -3.4e38 to 3.4e38"},
+        {R"({"entities": [{"template": "soldier", "overrides": {"Hand/Gun#TestDesigner": {"count": "x"}}}]})",
+         "entities[0].overrides[\"Hand/Gun#TestDesigner\"].count: expected an integer"},
+        {R"({"entities": [{"name": "X"}]} 1e400)", "<Bad>: column"},
+        // Fields with a range refuse what lies outside it instead of clamping.
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "capacity": 0}]}]})",
+         "(TestDesigner).capacity: expected a value of at least 1, got number 0"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "capacity": -2147483648}]}]})",
+         "(TestDesigner).capacity: expected a value of at least 1, got number -2147483648"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "share": 1.5}]}]})",
+         "(TestDesigner).share: expected a value from 0 to 1, got number 1.5"},
+        {R"({"entities": [{"name": "X", "components": [{"type": "TestDesigner", "weights": [1, -0.5]}]}]})",
+         "(TestDesigner).weights[1]: expected a value of at least 0, got number -0.5"},
+        {R"({"entities": [{"template": "soldier", "overrides": {".#TestDesigner": {"capacity": 0}}}]})",
+         "entities[0].overrides[\".#TestDesigner\"].capacity: expected a value of at least 1"},
+        // A template's errors start at its root: the file names it.
+        {R"({"entities": [{"template": "badgun"}]})",
+         "entities[0].template: " + content +
+             "/templates/badgun.json: components[0] (TestDesigner).count: expected"},
+        {R"({"entities": [{"name": "X", "position": [1e400, 0, 0]}]})", "number out of range: 1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         std::string error = loadError(c.scene);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.rfind("<Bad>: ", 0), 0u) << "errors start with the file: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
         EXPECT_EQ(e.scenes().activeName(), "Good");
         EXPECT_NE(e.find("Keep"), nullptr);
         EXPECT_EQ(e.entityCount(), 1u) << "nothing of the failed load stays";

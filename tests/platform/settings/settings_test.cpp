@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "platform/core/log.h"
@@ -31,6 +32,12 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
         s.setString("Name", "张三 \"quoted\"");
         s.setInt("Gone", 1);
         s.deleteKey("Gone");
+        // The ends of each type's range round-trip (just past them the file counts as damaged).
+        s.setInt("Max", std::numeric_limits<int>::max());
+        s.setInt("Min", std::numeric_limits<int>::min());
+        s.setFloat("Huge", std::numeric_limits<float>::max());
+        // Bytes that are not UTF-8 are stored as replacement characters, not a failed save.
+        s.setString("Typed", "ok \xff");
         EXPECT_FALSE(s.hasKey("Gone"));
         // Reading with the wrong type gives the default, never a converted value.
         EXPECT_EQ(s.getInt("Volume", -1), -1);
@@ -42,6 +49,10 @@ TEST(Settings, TypedValuesDefaultsAndPersistence) {
     EXPECT_EQ(again.getFloat("Volume"), 2.0f) << "2.0 stays a float";
     EXPECT_EQ(again.getString("Name"), "张三 \"quoted\"");
     EXPECT_FALSE(again.hasKey("Gone"));
+    EXPECT_EQ(again.getInt("Max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(again.getInt("Min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(again.getFloat("Huge"), std::numeric_limits<float>::max());
+    EXPECT_EQ(again.getString("Typed"), "ok \xEF\xBF\xBD");
     EXPECT_EQ(log.count(rs::LogLevel::Warning), 0u);
 }
 
@@ -49,12 +60,23 @@ TEST(Settings, DamagedFileIsKeptAsideAndPlayStartsFromDefaults) {
     struct Case {
         const char* name;
         const char* text;
+        const char* place = "";  // what the warning names
     };
+    // A number outside its type's range is damage too: reading it would store another value
+    // (99999999999 would come back as 1215752191).
     const Case cases[] = {
         {"truncated", "{\"version\": 1, \"values\": {\"COINS\": 12"},
         {"not json", "\x01\x02garbage"},
         {"wrong shape", "[1, 2, 3]"},
-        {"bad value", "{\"version\": 1, \"values\": {\"COINS\": [1]}}"},
+        {"bad value", "{\"version\": 1, \"values\": {\"COINS\": [1]}}", "values.COINS: unsupported type [1]"},
+        {"int too large", "{\"version\": 1, \"values\": {\"COINS\": 99999999999}}",
+         "values.COINS: expected an integer from -2147483648 to 2147483647, got number 99999999999"},
+        {"int too small", "{\"version\": 1, \"values\": {\"Level\": -2147483649}}",
+         "values.Level: expected an integer"},
+        {"float too large", "{\"version\": 1, \"values\": {\"Volume\": {\"f\": 1e39}}}",
+         "values.Volume.f: expected a number from -3.4e38 to 3.4e38"},
+        {"double too large", "{\"version\": 1, \"values\": {\"Volume\": 1e400}}",
+         "column 37: number out of range: 1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +89,7 @@ TEST(Settings, DamagedFileIsKeptAsideAndPlayStartsFromDefaults) {
         EXPECT_EQ(s.getInt("COINS", 0), 0);
         EXPECT_EQ(log.count(rs::LogLevel::Warning), 1u);
         EXPECT_TRUE(log.contains("damaged"));
+        EXPECT_TRUE(log.contains(std::string("/settings.json: ") + c.place)) << log.lines().back().text;
         int aside = 0;
         for (auto& f : fs::directory_iterator(dir)) {
             if (f.path().filename().string().find("settings.json.damaged-") == 0) {

@@ -193,7 +193,7 @@ TEST(UiButtons, BadBindingsAreLoadErrorsNamingThePlace) {
           Case{R"([{"target": "Menu", "method": "LoadLevel", "when": 1}])", "no key \"when\""}}) {
         rstest::TestEngine t;
         std::string error;
-        EXPECT_FALSE(t->scenes().loadFromJson("Bad", rs::Json::parse(scene(button(c.bindings))), &error));
+        EXPECT_FALSE(t->scenes().loadFromText("Bad", scene(button(c.bindings)), &error));
         EXPECT_NE(error.find("onClick"), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
