@@ -1,11 +1,19 @@
 // rotorsiege: the game in a window, or headless for tests, CI, bots and replays.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "game/common/settings_keys.h"
+#include "game/level/autoplay_bot.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/scene/dump.h"
 #include "platform/window/window.h"
@@ -17,22 +25,28 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --headless        no window and no sound device (also the fallback without a display)
   --scene NAME      first scene (default: the first of the build list)
   --frames N        stop after N frames
-  --seconds S       stop after S seconds of game time
+  --seconds S       stop after S seconds of game time (at most 86400)
   --dt S            headless frame time in seconds (default 1/60)
   --seed N          random seed (default 1)
   --data-dir DIR    folder of the stored settings (default $XDG_DATA_HOME/rotorsiege)
   --content DIR     content folder (default: the one of the source tree)
-  --autoplay        a bot looks, aims and fires (headless runs end when the level is decided)
+  --autoplay        a bot plays: it taps the screens' buttons, looks, aims and fires, level
+                    after level; at the end it prints one line of results
+  --levels N        with --autoplay, end the run once N levels are decided (won or lost)
   --record FILE     record the run's input to FILE
-  --replay FILE     replay a recorded run (its seed and first scene come from the file)
+  --replay FILE     replay a recorded run: its seed, first scene, stored settings and bot come
+                    from the file (without --data-dir the settings stay in memory)
   --dump FILE       when the run ends, write every entity's state to FILE as JSON
   --screenshot FILE in a window, write the last frame to FILE as PNG when the run ends
+  --verbose         print info lines of the log too (warnings and errors are always printed)
   --debug           keep the test and debug controls: time-scale keys 1 to 5 and readout,
                     the sky panel
   --help            this text
 
 A headless run without --frames or --seconds stops after 30 s of game time (600 s with
---autoplay). Exit status: 0 on a normal end, 1 on a load error, 2 on a bad command line.
+--autoplay, 600 s per level with --levels). Printed log lines carry their game time. SIGINT and
+SIGTERM end the run as a closed window does, settings saved. Exit status: 0 on a normal end, 1 on
+a load error, 2 on a bad command line, 128 + the signal's number after SIGINT or SIGTERM.
 )";
 
 struct Options {
@@ -45,9 +59,29 @@ struct Options {
     std::string dataDir;
     std::string contentDir = ROTORSIEGE_CONTENT_DIR;
     bool autoplay = false;
+    std::optional<long> levels;
+    bool verbose = false;
     bool debug = false;
     std::string record, replay, dump, screenshot;
 };
+
+// The longest --seconds taken: a day of game time. Past that the game's single-precision timers
+// grow too coarse to play, and a value like 1e308 or inf is a typing slip, not a plan.
+constexpr double kMaxSeconds = 86400;
+
+// SIGINT and SIGTERM end the frame loop at the next frame; a second one ends the process at once.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) {
+    stopSignal = sig;
+}
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 int usageError(const std::string& msg) {
     std::fprintf(stderr, "rotorsiege: %s (see --help)\n", msg.c_str());
@@ -65,6 +99,51 @@ bool parseNumber(const std::string& s, T& out) {
         return used == s.size();
     } catch (...) {
         return false;
+    }
+}
+
+// The stored settings a recording starts from, in the settings file's own encoding (floats
+// tagged, so 2.0 stays a float).
+std::string settingsText(const rs::Settings& settings) {
+    rs::DataWriter w;
+    w.beginObject();
+    for (const auto& [key, value] : settings.values()) {
+        w.key(key);
+        if (const int* i = std::get_if<int>(&value))
+            w.value(*i);
+        else if (const float* f = std::get_if<float>(&value))
+            w.beginObject().member("f", *f).endObject();
+        else
+            w.value(std::get<std::string>(value));
+    }
+    return w.endObject().text();
+}
+
+// Replaces the stored settings with a recording's, read as the settings file is. Throws
+// DataError naming a value that is no int, float or string, or out of its type's range.
+void loadSettingsText(const std::string& text, const std::string& name, rs::Settings& settings) {
+    rs::DataDocument doc = rs::DataDocument::parse(text, name);
+    std::map<std::string, rs::Settings::Value> values;
+    doc.root().forEachMember([&](const std::string& key, const rs::DataReader& v) {
+        if (v.isInteger())
+            values[key] = v.asInt();
+        else if (v.isNumber())
+            values[key] = v.asFloat();
+        else if (v.isObject() && v.has("f"))
+            values[key] = v["f"].asFloat();
+        else if (v.isString())
+            values[key] = v.asString();
+        else
+            v.expected("an int, a float or a string");
+    });
+    settings.deleteAll();
+    for (const auto& [key, v] : values) {
+        if (const int* i = std::get_if<int>(&v))
+            settings.setInt(key, *i);
+        else if (const float* f = std::get_if<float>(&v))
+            settings.setFloat(key, *f);
+        else
+            settings.setString(key, std::get<std::string>(v));
     }
 }
 
@@ -87,17 +166,25 @@ int main(int argc, char** argv) {
             o.headless = true;
         else if (a == "--autoplay")
             o.autoplay = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--debug")
             o.debug = true;
-        else if (a == "--scene") {
-            if (!value(o.scene)) return usageError("--scene needs a name");
+        else if (a == "--levels") {
+            long n;
+            if (!value(v) || !parseNumber(v, n) || n < 1 || n > 1000000)
+                return usageError("--levels needs a whole number from 1 to 1000000");
+            o.levels = n;
+        } else if (a == "--scene") {
+            if (!value(o.scene) || o.scene.empty()) return usageError("--scene needs a name");
         } else if (a == "--frames") {
             long n;
             if (!value(v) || !parseNumber(v, n) || n < 0) return usageError("--frames needs a whole number");
             o.frames = n;
         } else if (a == "--seconds") {
             double s;
-            if (!value(v) || !parseNumber(v, s) || s < 0) return usageError("--seconds needs a number");
+            if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+                return usageError("--seconds needs a number from 0 to 86400");
             o.seconds = s;
         } else if (a == "--dt") {
             if (!value(v) || !parseNumber(v, o.dt) || !(o.dt > 0 && o.dt <= 1))
@@ -121,6 +208,12 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.record.empty() && !o.replay.empty()) return usageError("--record and --replay exclude each other");
+    if (o.autoplay && !o.replay.empty())
+        return usageError(
+            "--autoplay and --replay exclude each other (a replay runs the bot its recording had)");
+    if (o.levels && !o.autoplay) return usageError("--levels needs --autoplay");
+
+    catchStopSignals();  // before the loading, so that a stop asked for then is not lost
 
     std::unique_ptr<rs::InputTape> tape;
     if (!o.replay.empty()) {
@@ -132,15 +225,29 @@ int main(int argc, char** argv) {
         }
         o.seed = tape->header().seed;
         if (o.scene.empty()) o.scene = tape->header().scene;
+        o.autoplay = tape->header().autoplay;
         o.headless = true;  // a replay plays the recorded frame times, not the wall clock
     }
 
     rs::EngineConfig config;
     config.contentDir = o.contentDir;
     config.dataDir = o.dataDir.empty() ? rs::Settings::defaultDataDir() : o.dataDir;
+    // A replay starts from the recording's stored settings; it never writes over the player's own
+    // data folder unless one is named.
+    if (tape && o.dataDir.empty()) config.dataDir.clear();
     config.seed = o.seed;
     config.debug = o.debug;
     rs::Engine engine(config);
+    // Every line stays in the engine's log; the terminal gets the info lines only on request.
+    engine.log().setMinimumEchoLevel(o.verbose ? rs::LogLevel::Info : rs::LogLevel::Warning);
+    if (tape && !tape->header().settings.empty()) {
+        try {
+            loadSettingsText(tape->header().settings, o.replay + ": settings", engine.settings());
+        } catch (const rs::DataError& e) {
+            std::fprintf(stderr, "rotorsiege: %s\n", e.what());
+            return 1;
+        }
+    }
 
     std::string error;
     if (!engine.scenes().loadProject(&error)) {
@@ -157,7 +264,7 @@ int main(int argc, char** argv) {
         } else {
             rs::WindowOptions wo;
             window = rs::openWindow(engine, wo, &error);
-            if (!window) engine.log().info("no window ({}): running headless", error);
+            if (!window) engine.log().warning("no window ({}): running headless", error);
         }
     }
     rs::ModuleOptions mo;
@@ -172,7 +279,12 @@ int main(int argc, char** argv) {
         o.scene = engine.scenes().buildList().front();
     }
     if (!o.record.empty()) {
-        tape = rs::InputTape::startRecording(o.record, {o.seed, o.scene}, &error);
+        rs::InputTape::Header header;
+        header.seed = o.seed;
+        header.scene = o.scene;
+        header.autoplay = o.autoplay;
+        header.settings = settingsText(engine.settings());
+        tape = rs::InputTape::startRecording(o.record, header, &error);
         if (!tape) {
             std::fprintf(stderr, "rotorsiege: %s\n", error.c_str());
             return 1;
@@ -185,24 +297,30 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    rs::Ref<game::AutoplayBot> bot;
     if (o.autoplay) {
         // The bot is a component of the game; it lives on a persistent entity of its own.
-        if (const rs::TypeInfo* bot = rs::TypeRegistry::get().find("AutoplayBot")) {
-            rs::Entity& e = engine.createEntity("Autoplay");
-            engine.dontDestroyOnLoad(e);
-            e.addComponent(*bot);
-        } else {
-            engine.log().warning("autoplay: this build has no bot");
-        }
+        rs::Entity& e = engine.createEntity("Autoplay");
+        engine.dontDestroyOnLoad(e);
+        bot = e.addComponent<game::AutoplayBot>();
+        if (o.levels) bot->levelsToPlay = static_cast<int>(*o.levels);
     }
 
     const bool headless = window == nullptr;
-    if (headless && !o.frames && !o.seconds && !tape) o.seconds = o.autoplay ? 600.0 : 30.0;
+    if (headless && !o.frames && !o.seconds && !tape)
+        o.seconds = o.levels     ? std::min(kMaxSeconds, 600.0 * static_cast<double>(*o.levels))
+                    : o.autoplay ? 600.0
+                                 : 30.0;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    const auto runStart = last;
     long frame = 0;
     while (!engine.quitRequested()) {
+        if (stopSignal) {
+            engine.log().info("stopped by signal {}", static_cast<int>(stopSignal));
+            break;
+        }
         if (o.frames && frame >= *o.frames) break;
         if (o.seconds && engine.time().time() >= *o.seconds) break;
         if (tape && tape->replaying() && tape->finished()) break;
@@ -229,5 +347,14 @@ int main(int argc, char** argv) {
         }
     }
     engine.settings().flush();
-    return 0;
+    if (bot) {
+        const rs::Settings& s = engine.settings();
+        std::printf(
+            "autoplay: %d levels won, %d lost; stored level %d, %d coins; %.1f s game time, %.1f s wall "
+            "time\n",
+            bot->levelsWon, bot->levelsLost, s.getInt(game::keys::Level, 0), s.getInt(game::keys::Coins, 0),
+            engine.time().time(), std::chrono::duration<double>(Clock::now() - runStart).count());
+        std::fflush(stdout);
+    }
+    return stopSignal ? 128 + static_cast<int>(stopSignal) : 0;
 }

@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = frame * 11; k < (frame + 1) * 11; ++k) in.pressKey(static_cast<rs::Key>(k % keys));
         for (int k = (frame - 1) * 11; k >= 0 && k < frame * 11; ++k)
             in.releaseKey(static_cast<rs::Key>(k % keys));
-        in.moveMouseBy({frame * 3.0f - 40.0f, 25.0f - frame});
-        in.moveMouseTo({frame * 30.0f, frame * 17.0f});
+        const float f = static_cast<float>(frame);
+        in.moveMouseBy({f * 3.0f - 40.0f, 25.0f - f});
+        in.moveMouseTo({f * 30.0f, f * 17.0f});
         in.push({rs::InputEvent::Scroll, 0, 0, frame % 2 ? 1.0f : -3.0f});
-        for (int j = 1; j <= 4; ++j) in.setJoystickAxis(j, frame % 16, (frame % 9) / 4.0f - 1.0f);
+        for (int j = 1; j <= 4; ++j)
+            in.setJoystickAxis(j, frame % 16, static_cast<float>(frame % 9) / 4.0f - 1.0f);
         if (frame % 10 == 0) in.touchDown(0, {640, 360});
         if (frame % 10 == 5) in.touchUp(0, {700, 380});
         rsfuzz::runFrames(*engine, 1);

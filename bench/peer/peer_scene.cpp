@@ -239,7 +239,7 @@ int run(const Layout& layout) {
     for (int i = 0; i < kBullets; ++i) {
         Entity& b = engine.createEntity("Bullet");
         b.setLayer(kBulletLayer);
-        b.transform().setPosition({0, -50.0f - i, 0});
+        b.transform().setPosition({0, -50.0f - static_cast<float>(i), 0});
         b.addComponent<SphereCollider>()->setRadius(0.05f);
         auto* rb = b.addComponent<Rigidbody>();
         rb->setMass(0.01f);

@@ -421,16 +421,16 @@ void KvEnemyAI::UseMeleeWeapon() {
     if (rs::Entity* target = playerTransform.get()) w->AIEnemyTarget = target;
     // A designer count of 0 still means the one melee animation.
     const int options = std::max(1, meleeAttacksOptions);
-    int type = 0;
+    int attack = 0;
     if (chooseRandomMeleeAttack) {
-        type = RandomRange(engine().random(), 0, options);
+        attack = RandomRange(engine().random(), 0, options);
     } else {
-        type = std::clamp(actualMeleeAttack, 0, options - 1);
-        actualMeleeAttack = type + 1 < options ? type + 1 : 0;
+        attack = std::clamp(actualMeleeAttack, 0, options - 1);
+        actualMeleeAttack = attack + 1 < options ? attack + 1 : 0;
     }
     if (rs::Animator* anim = enemyAnimator.get()) {
         anim->setTrigger(kMeleeAttack);
-        anim->setInteger(kMeleeType, type);
+        anim->setInteger(kMeleeType, attack);
     }
 }
 

@@ -427,10 +427,10 @@ void GunScriptBase::spawnBullet(rs::Entity* at) {
     if (!bullet) return;
     if (rs::Rigidbody* body = bullet->getComponent<rs::Rigidbody>()) {
         body->setVelocity(bullet->transform().forward() * bulletForce);
-    } else if (!warnedNoBody_) {
-        warnedNoBody_ = true;
-        engine().log().error("{}: bullet template \"{}\" has no Rigidbody, so its bullets do not fly",
-                             entity().path(), Prefabs.bulletPrefab->name());
+    } else {
+        noBodyError_.error(engine().log(),
+                           "{}: bullet template \"{}\" has no Rigidbody, so its bullets do not fly",
+                           entity().path(), Prefabs.bulletPrefab->name());
     }
 }
 

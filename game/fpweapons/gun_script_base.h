@@ -18,6 +18,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/rendering/rendering.h"
 #include "platform/ui/ui.h"
 
@@ -199,7 +200,7 @@ private:
     void holsterKey();
     void walkAndRun();
     void applyAttachments();
-    bool warnedNoBody_ = false;
+    rs::LogOnce noBodyError_;
 };
 
 }  // namespace game

@@ -22,12 +22,15 @@ RS_COMPONENT(AutoplayBot, "AutoplayBot") {
     t.field("menuDelay", &AutoplayBot::menuDelay);
     t.field("aimTolerance", &AutoplayBot::aimTolerance);
     t.field("lookGain", &AutoplayBot::lookGain);
+    t.field("levelsWon", &AutoplayBot::levelsWon);
+    t.field("levelsLost", &AutoplayBot::levelsLost);
 }
 
 namespace {
-// The look field takes a pointer id as an index into the touches, so the look finger is the
-// only touch the bot ever puts down: index 0.
+// The look finger goes down first and stays down while the bot plays, so it is the first touch
+// on screen; the second finger taps FIRE and the screens' buttons.
 constexpr int kLookFinger = 0;
+constexpr int kTapFinger = 1;
 constexpr int kHoldFrames = 12;  // frames the trigger is held before it is released and tapped again
 
 rs::Vec3 aimPointOf(rs::Entity& target) {
@@ -45,12 +48,21 @@ float wrap180(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
     return (a < 0 ? a + 360.0f : a) - 180.0f;
 }
-rs::Vec2 centreOf(const rs::Entity& e) {
-    if (const rs::RectTransform* r = e.getComponent<rs::RectTransform>()) {
-        const rs::PixelRect& p = r->screenRect();
-        return {p.x + p.width * 0.5f, p.y + p.height * 0.5f};
+bool centreOf(const rs::Entity& e, rs::Vec2& out) {
+    const rs::RectTransform* r = e.getComponent<rs::RectTransform>();
+    if (!r) return false;
+    const rs::PixelRect& p = r->screenRect();
+    out = {p.x + p.width * 0.5f, p.y + p.height * 0.5f};
+    return true;
+}
+// The centre of an active, interactable button bound to `method`.
+bool buttonFor(rs::Engine& e, const char* method, rs::Vec2& out) {
+    for (rs::Button* b : e.findObjectsOfType<rs::Button>()) {
+        if (!b->interactable) continue;
+        for (const rs::UiCallback& call : b->onClick)
+            if (call.method == method && centreOf(b->entity(), out)) return true;
     }
-    return {1, 1};
+    return false;
 }
 }  // namespace
 
@@ -58,39 +70,58 @@ void AutoplayBot::update() {
     rs::Engine& e = engine();
     const std::string& scene = e.scenes().activeName();
     if (scene != scene_) {
+        if (scene_ == scenes::Game && scene == scenes::GameWin) ++levelsWon;
+        if (scene_ == scenes::Game && scene == scenes::GameOver) ++levelsLost;
         scene_ = scene;
         sceneTime_ = 0;
-        pressedScreenButton_ = false;
-        fingerDown_ = false;  // a scene change drops every pointer
-        releaseAll();
+        liftAllFingers();
+        if (levelsToPlay > 0 && levelsWon + levelsLost >= levelsToPlay) {
+            e.quit();
+            return;
+        }
     }
     sceneTime_ += e.time().unscaledDeltaTime();
     if (scene == scenes::Menu)
-        pressScreenButton("LoadLevel");
+        tapScreenButton("LoadLevel");
     else if (scene == scenes::GameWin || scene == scenes::GameOver)
-        pressScreenButton("Restart");
+        tapScreenButton("Restart");
     else
         playLevel();
 }
 
-void AutoplayBot::pressScreenButton(const char* method) {
-    if (pressedScreenButton_ || sceneTime_ < menuDelay) return;
-    rs::Component* screen = nullptr;
-    if (scene_ == scenes::Menu)
-        screen = engine().findObjectOfType<MenuManager>();
-    else
-        screen = engine().findObjectOfType<UIManager>();
-    if (!screen) return;
-    pressedScreenButton_ = true;
-    screen->entity().sendMessage(rs::MessageId(method), {}, rs::SendOptions::RequireReceiver);
+void AutoplayBot::tapScreenButton(const char* method) {
+    rs::Input& in = engine().input();
+    if (tapDown_) {
+        // Up where it went down: the button sees a completed tap and clicks.
+        in.touchUp(kTapFinger, tapAt_);
+        tapDown_ = false;
+        sceneTime_ = 0;  // should the tap not take, the next comes a delay later
+        return;
+    }
+    if (sceneTime_ < menuDelay) return;
+    if (!buttonFor(engine(), method, tapAt_)) {
+        if (!warnedNoButton_)
+            engine().log().warning("autoplay: \"{}\" has no button that calls {}", scene_, method);
+        warnedNoButton_ = true;
+        return;
+    }
+    in.touchDown(kTapFinger, tapAt_);
+    tapDown_ = true;
 }
 
-void AutoplayBot::releaseAll() {
-    rs::Input& in = engine().input();
-    if (mouseDown_) in.releaseKey(rs::Key::Mouse0);
-    if (reloadKeyDown_) in.releaseKey(rs::Key::R);
-    mouseDown_ = reloadKeyDown_ = false;
+void AutoplayBot::liftFireFinger() {
+    if (fireDown_) engine().input().touchUp(kTapFinger, fireAt_);
+    fireDown_ = false;
     holdFrames_ = 0;
+}
+
+void AutoplayBot::liftAllFingers() {
+    rs::Input& in = engine().input();
+    liftFireFinger();
+    if (tapDown_) in.touchUp(kTapFinger, tapAt_);
+    if (lookDown_) in.touchUp(kLookFinger, lookAt_);
+    if (reloadKeyDown_) in.releaseKey(rs::Key::R);
+    tapDown_ = lookDown_ = reloadKeyDown_ = false;
 }
 
 rs::Entity* AutoplayBot::nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aimPoint) const {
@@ -135,7 +166,7 @@ void AutoplayBot::playLevel() {
     }
     if (reloadCooldown_ > 0) --reloadCooldown_;
     rs::Camera* camera = rs::Camera::main(e);
-    if (!camera) return releaseAll();
+    if (!camera) return liftFireFinger();
 
     GunScriptBase* gun = e.findObjectOfType<GunScriptBase>();
     if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0) {
@@ -148,18 +179,21 @@ void AutoplayBot::playLevel() {
     rs::Transform& eye = camera->transform();
     rs::Vec3 aimPoint{0};
     rs::Entity* target = nearestVisibleTarget(eye.position(), aimPoint);
-    if (!target) return releaseAll();
+    if (!target) return liftFireFinger();
 
     const rs::Vec3 forward = eye.forward();
     const rs::Vec3 wanted = glm::normalize(aimPoint - eye.position());
     const float yawError = wrap180(yawOf(wanted) - yawOf(forward));
     const float pitchError = pitchOf(wanted) - pitchOf(forward);
 
+    // Without a look field the bot cannot turn (it moves nothing but fingers); it still fires at
+    // whatever comes into its sights.
     if (FixedTouchField* look = e.findObjectOfType<FixedTouchField>()) {
-        if (!fingerDown_) {
-            finger_ = centreOf(look->entity());
-            in.touchDown(kLookFinger, finger_);
-            fingerDown_ = true;
+        if (!lookDown_) {
+            if (centreOf(look->entity(), lookAt_)) {
+                in.touchDown(kLookFinger, lookAt_);
+                lookDown_ = true;
+            }
         } else {
             // The controller turns by the finger's pixels times its sensitivity, so the finger
             // moves by the share of the error to close this frame over that sensitivity. Each
@@ -171,35 +205,23 @@ void AutoplayBot::playLevel() {
             auto step = [&](float error) {
                 return std::clamp(error * lookGain, -20.0f, 20.0f) / sensitivity;
             };
-            finger_ += rs::Vec2(step(yawError), step(pitchError));
-            in.touchMove(kLookFinger, finger_);
+            lookAt_ += rs::Vec2(step(yawError), step(pitchError));
+            in.touchMove(kLookFinger, lookAt_);
         }
-    } else {
-        // No look field in this scene: turn the camera itself.
-        eye.setRotation(glm::slerp(eye.rotation(), rs::math::lookRotation(wanted), 0.2f));
     }
 
     const bool aligned = std::abs(yawError) < aimTolerance && std::abs(pitchError) < aimTolerance;
     ShootButton* button = e.findObjectOfType<ShootButton>();
-    if (!aligned) {
-        if (button) button->Pressed = false;
-        return releaseAll();
-    }
-    // Hold the trigger for a few frames, then let go, so that the guns that fire on taps and
-    // presses fire too.
-    if (!mouseDown_) {
-        if (button) in.moveMouseTo(centreOf(button->entity()));
-        in.pressKey(rs::Key::Mouse0);
-        mouseDown_ = true;
+    if (!aligned || !button) return liftFireFinger();
+    // Hold the trigger for a few frames, then let go, so that the guns that fire on taps fire
+    // too (a completed tap is a click).
+    if (!fireDown_) {
+        if (!centreOf(button->entity(), fireAt_)) return;
+        in.touchDown(kTapFinger, fireAt_);
+        fireDown_ = true;
         holdFrames_ = 0;
-        if (button) button->Pressed = true;
     } else if (++holdFrames_ >= kHoldFrames) {
-        in.releaseKey(rs::Key::Mouse0);
-        mouseDown_ = false;
-        if (button) {
-            button->Pressed = false;
-            button->Clicked = true;
-        }
+        liftFireFinger();
     }
 }
 

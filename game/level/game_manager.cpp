@@ -1,8 +1,10 @@
 #include "game/level/game_manager.h"
 
+#include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
 #include "game/common/tags.h"
+#include "game/menus/character_manager.h"
 #include "game/nativebridge/qn_sdk.h"
 #include "platform/core/engine.h"
 
@@ -45,12 +47,18 @@ float GameManager::helicopterHeight(int childCount) {
     return (static_cast<float>(childCount) - 2.0f) * 2.5f + 1.5f;
 }
 
+std::string GameManager::levelLabel(int storedLevel) {
+    // In a wider type: the largest stored level still shows a positive number.
+    return "关卡 " + std::to_string(static_cast<long long>(storedLevel) + 1);
+}
+
 void GameManager::awake() {
-    // One manager per level: a second copy removes itself.
+    // One manager per level: a second copy removes its entity at once, so it never goes live:
+    // no banner call, no second tower, nothing of the running level touched.
     if (!instance)
         instance = this;
     else if (instance.get() != this)
-        engine().destroy(entity());
+        engine().destroyImmediate(entity());
 }
 
 void GameManager::onDestroy() {
@@ -68,9 +76,12 @@ void GameManager::start() {
     rs::Settings& settings = engine().settings();
     started = false;
     CurrentLevel = settings.getInt(keys::Level, 0);
-    setText(level, "关卡 " + std::to_string(CurrentLevel + 1));
-    int player = settings.getInt(keys::Player, 0);
-    if (player >= 0 && player < static_cast<int>(players.size()))
+    setText(level, levelLabel(CurrentLevel));
+    // The same clamping as the shop's carousel, so an out-of-range "Player" plays the character
+    // the shop shows as chosen instead of none.
+    const int player =
+        CharacterManager::clampedIndex(settings.getInt(keys::Player, 0), static_cast<int>(players.size()));
+    if (player >= 0)
         if (rs::Entity* p = players[static_cast<size_t>(player)].get()) p->setActive(true);
     life = 10;
     setText(Health, std::to_string(life));
@@ -118,14 +129,14 @@ void GameManager::Score() {
 }
 
 void GameManager::AddMoney() {
-    coins += 10;
+    coins = saturatingAdd(coins, 10);
     rs::Settings& settings = engine().settings();
-    settings.setInt(keys::Coins, settings.getInt(keys::Coins, 0) + 10);
+    settings.setInt(keys::Coins, coinsAfter(settings.getInt(keys::Coins, 0), 10));
     setText(CoinText, "$" + std::to_string(coins));
 }
 
 void GameManager::GameWin() {
-    engine().settings().setInt(keys::Level, CurrentLevel + 1);
+    engine().settings().setInt(keys::Level, saturatingAdd(CurrentLevel, 1));
     engine().scenes().load(scenes::GameWin);
 }
 

@@ -2,6 +2,7 @@
 // Runs one helicopter level: copies the layout for the stored level, shows the chosen character,
 // lifts the helicopter to the top floor, counts lives, coins and standing enemies, and decides the
 // level. Other subsystems reach it through `instance` and skip their call when it is absent.
+#include <string>
 #include <vector>
 
 #include "platform/animation/animation.h"
@@ -46,6 +47,8 @@ public:
     static int layoutIndex(int storedLevel, int layoutCount);
     // Start height of the helicopter for a layout with n direct children.
     static float helicopterHeight(int childCount);
+    // The "Level" label for a stored level number: 关卡 followed by the level counted from 1.
+    static std::string levelLabel(int storedLevel);
 
 private:
     rs::Routine DelayStart();

@@ -39,9 +39,11 @@ bool Character::Unlock() {
         return false;
     }
     if (wallet->Coins() < price) return false;
+    // The price and the key go to the disk in one write, the price taken first: a purchase is
+    // never half-stored (a character kept with its coins, or coins gone with no character).
+    wallet->RemoveCoins(price);
     settings.setInt(carID, 1);
     settings.flush();
-    wallet->RemoveCoins(price);
     return true;
 }
 

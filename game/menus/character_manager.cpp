@@ -1,5 +1,7 @@
 #include "game/menus/character_manager.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 
 namespace game {
@@ -23,6 +25,11 @@ void CharacterManager::onDestroy() {
 
 int CharacterManager::CurrentCharacterIndex() {
     return engine().settings().getInt(CURRENT_CHARACTER_KEY, 0);
+}
+
+int CharacterManager::clampedIndex(int stored, int count) {
+    if (count <= 0) return -1;
+    return std::clamp(stored, 0, count - 1);
 }
 
 void CharacterManager::setCurrentCharacterIndex(int index) {

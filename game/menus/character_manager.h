@@ -19,6 +19,10 @@ public:
     // Stored selection (default 0); setting it stores and flushes at once.
     int CurrentCharacterIndex();
     void setCurrentCharacterIndex(int index);
+    // The character a stored selection picks from a list of `count`: a value out of range (an
+    // old save, a hand-edited file) picks the nearest end. The shop and the level both use it, so
+    // they always agree on who is playing. -1 for an empty list.
+    static int clampedIndex(int stored, int count);
 
     void awake() override;
     void onDestroy() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
 #include "game/menus/character.h"
@@ -69,7 +70,7 @@ void CharacterScroller::start() {
             "CharacterScroller: no CharacterManager with characters is running; the carousel is empty");
     } else {
         const int count = static_cast<int>(manager->characters.size());
-        const int k = std::clamp(manager->CurrentCharacterIndex(), 0, count - 1);
+        const int k = CharacterManager::clampedIndex(manager->CurrentCharacterIndex(), count);
         const rs::Quat rest = rs::math::fromEuler(originalRotation);
         rs::Entity* centred = nullptr;
         for (int i = 0; i < count; ++i) {
@@ -99,7 +100,7 @@ void CharacterScroller::start() {
         beginRotation();
     }
     if (rs::Text* label = totalCoins.get())
-        label->text = "$" + std::to_string(engine().settings().getInt(keys::Coins, 0));
+        label->text = "$" + std::to_string(coinsAfter(engine().settings().getInt(keys::Coins, 0), 0));
     if (Tovek::CoinManager* wallet = Tovek::CoinManager::Instance.get()) wallet->Reset();
 }
 
@@ -190,7 +191,7 @@ void CharacterScroller::refreshButtons(Character& c, int coins) {
 
 int CharacterScroller::walletCoins() {
     if (Tovek::CoinManager* wallet = Tovek::CoinManager::Instance.get()) return wallet->Coins();
-    return engine().settings().getInt(keys::Coins, 0);
+    return coinsAfter(engine().settings().getInt(keys::Coins, 0), 0);
 }
 
 Character* CharacterScroller::centred() const {
@@ -330,7 +331,7 @@ void CharacterScroller::addMoeny() {
                 wallet->AddCoins(kVideoReward);
             } else if (CharacterScroller* s = self.get()) {
                 rs::Settings& settings = s->engine().settings();
-                settings.setInt(keys::Coins, settings.getInt(keys::Coins, 0) + kVideoReward);
+                settings.setInt(keys::Coins, coinsAfter(settings.getInt(keys::Coins, 0), kVideoReward));
             }
         };
     }

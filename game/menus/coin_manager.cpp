@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/saturating.h"
 #include "platform/core/engine.h"
 
 namespace game::Tovek {
@@ -48,7 +49,7 @@ void CoinManager::onDestroy() {
 }
 
 int CoinManager::Coins() {
-    coins_ = engine().settings().getInt(PPK_COINS, initialCoins);
+    coins_ = coinsAfter(engine().settings().getInt(PPK_COINS, initialCoins), 0);
     return coins_;
 }
 
@@ -66,7 +67,7 @@ void CoinManager::RemoveCoins(int amount) {
 
 void CoinManager::change(int amount) {
     // From the stored balance, not the remembered one: coins others stored since are kept.
-    coins_ = Coins() + amount;
+    coins_ = coinsAfter(Coins(), amount);
     engine().settings().setInt(PPK_COINS, coins_);
     CoinsUpdated.raise(coins_);
 }

@@ -38,12 +38,13 @@ public:
 
     int initialCoins = 0;  // the balance before "COINS" was ever stored
 
-    // The balance: stored "COINS", or initialCoins while the key has never been written.
+    // The balance: stored "COINS", or initialCoins while the key has never been written. It is
+    // never below zero and never wraps past the int range: changes stop at both ends.
     int Coins();
     // Re-reads the balance from the store.
     void Reset();
     void AddCoins(int amount);
-    // No lower bound: callers check the balance first.
+    // Callers check the balance first; a removal past it leaves zero, never a debt.
     void RemoveCoins(int amount);
 
     void awake() override;

@@ -1,5 +1,6 @@
 #include "game/menus/menu_manager.h"
 
+#include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
 #include "game/nativebridge/qn_sdk.h"
@@ -35,8 +36,11 @@ void MenuManager::onEnable() {
 void MenuManager::start() {
     rs::Settings& settings = engine().settings();
     CurrentLevel = settings.getInt(keys::Level, 0);
-    if (rs::Text* t = CurrentLevelText.get()) t->text = "关卡: " + std::to_string(CurrentLevel + 1);
-    if (rs::Text* t = Totalcoins.get()) t->text = "$" + std::to_string(settings.getInt(keys::Coins, 0));
+    // Counted from 1 in a wider type: the largest stored level still shows a positive number.
+    if (rs::Text* t = CurrentLevelText.get())
+        t->text = "关卡: " + std::to_string(static_cast<long long>(CurrentLevel) + 1);
+    if (rs::Text* t = Totalcoins.get())
+        t->text = "$" + std::to_string(coinsAfter(settings.getInt(keys::Coins, 0), 0));
     if (rs::Entity* more = moreGameTxt.get()) more->setActive(QN::Sdk::getChannel() == QN::OPPO);
     if (rs::Text* t = serviceEmail.get()) t->text = QN::Sdk::getServiceEmail();
 }

@@ -1,5 +1,6 @@
 #include "game/menus/purchaser.h"
 
+#include "game/common/saturating.h"
 #include "game/menus/coin_manager.h"
 #include "game/nativebridge/qn_sdk.h"
 #include "platform/core/engine.h"
@@ -62,7 +63,8 @@ void purchaser::BuyProductID(const std::string& productId) {
     int coins = coinsFor(productId);
     if (coins == 0) return;
     rs::Settings& settings = engine().settings();
-    settings.setInt(Tovek::CoinManager::PPK_COINS, settings.getInt(Tovek::CoinManager::PPK_COINS, 0) + coins);
+    settings.setInt(Tovek::CoinManager::PPK_COINS,
+                    coinsAfter(settings.getInt(Tovek::CoinManager::PPK_COINS, 0), coins));
     engine().scenes().load(engine().scenes().activeName());
 }
 

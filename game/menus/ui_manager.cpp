@@ -1,5 +1,6 @@
 #include "game/menus/ui_manager.h"
 
+#include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
 #include "platform/core/engine.h"
@@ -38,9 +39,13 @@ void UIManager::start() {
     rs::Settings& settings = engine().settings();
     CurrentLevel = settings.getInt(keys::Level, 0);
     // A win has already advanced the stored level, so both screens show the level just played.
-    int shown = engine().scenes().activeName() == scenes::GameWin ? CurrentLevel : CurrentLevel + 1;
+    // Counted in a wider type: the largest stored level still shows a positive number.
+    const long long shown = engine().scenes().activeName() == scenes::GameWin
+                                ? CurrentLevel
+                                : static_cast<long long>(CurrentLevel) + 1;
     if (rs::Text* t = CurrentLevelText.get()) t->text = "关卡: " + std::to_string(shown);
-    if (rs::Text* t = Totalcoins.get()) t->text = "$" + std::to_string(settings.getInt(keys::Coins, 0));
+    if (rs::Text* t = Totalcoins.get())
+        t->text = "$" + std::to_string(coinsAfter(settings.getInt(keys::Coins, 0), 0));
 }
 
 void UIManager::LoadMenu() {

@@ -2,7 +2,6 @@
 
 namespace game {
 
-Adcontrol* Adcontrol::instance = nullptr;
 std::string Adcontrol::outputMessage;
 
 RS_COMPONENT(Adcontrol, "Adcontrol") {

@@ -20,7 +20,7 @@ public:
     int AdInterval = 0;
     float deltaTime = 0;
 
-    static Adcontrol* instance;  // never set: the component is inert
+    static inline rs::Ref<Adcontrol> instance;  // never set: the component is inert
     static std::string outputMessage;
     static void OutputMessage(const std::string& message) { outputMessage = message; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/animation.h"
+#include "platform/core/detail/callback_guard.h"
 #include "platform/core/engine.h"
 
 namespace rs {
@@ -478,7 +479,7 @@ void Animator::runIk() {
         Ref<Animator> self(this);
         for (size_t i = 0; i < entity().components().size(); ++i)
             if (Component* c = entity().components()[i].get(); !c->destroyed() && c->isActiveAndEnabled()) {
-                c->onAnimatorIK(static_cast<int>(l));
+                detail::guardedCall(*c, "onAnimatorIK", [&] { c->onAnimatorIK(static_cast<int>(l)); });
                 if (!self || !isActiveAndEnabled()) return;
             }
         const std::string* arms[2] = {rig.leftArm, rig.rightArm};
@@ -519,7 +520,7 @@ void Animator::step(float dt) {
     for (size_t i = 0; i < entity().components().size(); ++i)
         if (Component* c = entity().components()[i].get();
             c != this && !c->destroyed() && c->isActiveAndEnabled()) {
-            c->onAnimatorMove();
+            detail::guardedCall(*c, "onAnimatorMove", [&] { c->onAnimatorMove(); });
             if (!self || !isActiveAndEnabled()) return;
         }
     if (applyRootMotion && !rootMotionTaken()) {

@@ -1,23 +1,20 @@
 #pragma once
-// Component: a behaviour attached to an entity. The engine calls, in this order over a
-// component's life (see ARCHITECTURE.md, "Lifecycle"):
+// Component: a behaviour attached to an entity. The engine calls awake, onEnable, start, the
+// ticks (fixedUpdate, update, lateUpdate), onDisable and onDestroy over a component's life; when
+// and in which order is written once, in ARCHITECTURE.md ("Frame order" and "Lifecycle"). An
+// inactive entity or a disabled component gets no calls at all until it is enabled.
 //
-//   awake      once, when the component is first enabled in an active hierarchy
-//   onEnable   each time it becomes enabled in an active hierarchy
-//   start      once, before its first tick, and only after the call that created or activated
-//              it has returned (so a creator can configure it first)
-//   fixedUpdate / update / lateUpdate   every physics step / frame / after all frame ticks
-//   onDisable  each time it stops being enabled in an active hierarchy, and when it is destroyed
-//              or its scene unloads while it was enabled
-//   onDestroy  once, if awake was called
-//
-// An inactive entity or a disabled component gets no calls at all until it is enabled.
+// The physics reports (onCollisionEnter, ...) and the animator's calls (onAnimatorMove,
+// onAnimatorIK) are declared by their modules (physics_callbacks.h, animator_callbacks.h) and
+// inherited here, so a component overrides them like any other hook.
 #include <string>
 #include <vector>
 
+#include "platform/animation/animator_callbacks.h"
 #include "platform/core/message.h"
 #include "platform/core/reflect.h"
 #include "platform/core/routine.h"
+#include "platform/physics/physics_callbacks.h"
 
 namespace rs {
 
@@ -26,11 +23,12 @@ struct ClonedTree;
 class Entity;
 class Transform;
 class Engine;
-class Collider;
-struct Collision;
-struct ControllerHit;
 
-class Component : public Reflected {
+namespace detail {
+class EngineState;
+}
+
+class Component : public Reflected, public PhysicsCallbacks, public AnimatorCallbacks {
 public:
     Component() = default;
     ~Component() override = default;
@@ -53,18 +51,6 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-    // Physics reports, delivered after the physics step (never from inside the physics library).
-    virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
-    virtual void onCollisionExit(const Collision&) {}
-    virtual void onTriggerEnter(Collider&) {}
-    virtual void onTriggerStay(Collider&) {}
-    virtual void onTriggerExit(Collider&) {}
-    virtual void onControllerColliderHit(const ControllerHit&) {}
-    // Animation: root motion taken by the component, and the IK pass of an animator layer.
-    virtual void onAnimatorMove() {}
-    virtual void onAnimatorIK(int /*layer*/) {}
-
     // Timed routines owned by this component.
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(RoutineHandle handle);
@@ -75,7 +61,7 @@ public:
     T* getComponent() const;
 
 private:
-    friend class Engine;
+    friend class detail::EngineState;
     friend class Entity;
     friend class RoutineScheduler;
     friend class SceneLoader;
@@ -87,18 +73,18 @@ private:
     bool started_ = false;  // start has run
     bool startQueued_ = false;
     bool ticking_ = false;  // live and started: gets ticks
-    int tickIndex_[3] = {-1, -1, -1};
+    int tickIndex_[kTickPhaseCount] = {-1, -1, -1};
     int routineCount_ = 0;
 };
 
 namespace detail {
 // A class takes part in a tick phase when it declares its own override of that hook.
 template <class T>
-uint8_t phasesOf() {
-    uint8_t p = 0;
-    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) p |= kPhaseFixed;
-    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) p |= kPhaseUpdate;
-    if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) p |= kPhaseLate;
+TickPhases phasesOf() {
+    TickPhases p;
+    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) p.add(TickPhase::Fixed);
+    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) p.add(TickPhase::Update);
+    if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) p.add(TickPhase::Late);
     return p;
 }
 }  // namespace detail

@@ -1,18 +1,8 @@
 #pragma once
 // The engine's context object: it owns every entity, the clock, input, stored settings, the log,
 // the random source, routines, tweens, scenes and the modules of the other subsystems. There is
-// no other global game state. One call of frame() runs one frame in this order:
-//
-//   1. input events                       6. tweens
-//   2. fixed steps due (fixedUpdate of     7. modules: animate
-//      every component, then modules:      8. lateUpdate
-//      physics step and its reports)       9. modules: render
-//   3. first-frame calls (start)          10. end-of-frame routines
-//   4. update                             11. deferred destroys, then a requested scene load
-//   5. routines due (next frame, time)
-//
-// start also runs before the fixed steps for components created since the last frame, so no
-// component ever gets a tick before its start.
+// no other global game state. frame() runs one frame; the order of its steps and the lifecycle of
+// components are written once, in ARCHITECTURE.md ("Frame order", "Lifecycle").
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +24,11 @@
 #include "platform/tween/tween.h"
 
 namespace rs {
+
+namespace detail {
+class EngineState;
+struct EngineAccess;
+}  // namespace detail
 
 struct EngineConfig {
     std::string contentDir = ROTORSIEGE_CONTENT_DIR;
@@ -75,29 +70,33 @@ public:
     const std::string& layerName(int layer) const;
     void setLayerName(int layer, const std::string& name);
 
-    // Modules.
+    // Modules, in the order they were added.
     template <class T, class... A>
     T& addModule(A&&... args) {
         auto m = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *m;
-        modules_.push_back({std::type_index(typeid(T)), std::move(m)});
+        attachModule(std::type_index(typeid(T)), std::move(m));
         return ref;
     }
+    // The module of type T (or the first one derived from T), or null.
     template <class T>
     T* module() const {
-        for (const auto& m : modules_)
-            if (m.type == std::type_index(typeid(T))) return static_cast<T*>(m.module.get());
-        for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<T*>(m.module.get())) return t;
-        return nullptr;
+        EngineModule* m = findModule(std::type_index(typeid(T)),
+                                     [](EngineModule* c) { return dynamic_cast<T*>(c) != nullptr; });
+        return static_cast<T*>(m);
     }
 
-    // One frame of dt seconds of real time.
+    // One frame of dt seconds of real time. Its last step writes stored settings that have
+    // waited their flush delay (see Settings).
     void frame(float dt);
+    // The app is going to the background or is being paused (the window layer calls this when
+    // the app is sent away, minimised, hidden or left): stored settings are written now, because
+    // the system may end a background app without another word.
+    void enterBackground();
     bool quitRequested() const { return quit_; }
     void quit() { quit_ = true; }
     // Records the frames' input and frame times to a tape, or plays them back from one.
-    void setInputTape(InputTape* tape) { tape_ = tape; }
+    void setInputTape(InputTape* tape);
 
     // Creation. New entities are roots of the scene unless given a parent.
     Entity& createEntity(const std::string& name, Entity* parent = nullptr);
@@ -144,8 +143,8 @@ public:
     }
     // Pre-order over every live scene entity, roots in creation order.
     void forEachEntity(const std::function<void(Entity&)>& fn);
-    const std::vector<Entity*>& roots() const { return roots_; }
-    size_t entityCount() const { return entityCount_; }
+    const std::vector<Entity*>& roots() const;
+    size_t entityCount() const;
 
     // Entities that survive scene loads (roots only; a child is moved to the root first).
     void dontDestroyOnLoad(Entity& entity);
@@ -154,38 +153,15 @@ public:
     // Sends a message to each entity of a list (null entries are skipped).
     void sendMessageToAll(const std::vector<Entity*>& entities, MessageId name, const MessageArg& arg = {});
 
-    // Engine internals used by entities, components and the scene loader.
-    void onComponentAdded(Component& c);
-    void refreshActivation(Entity& root);
-    void setComponentEnabled(Component& c, bool enabled);
-    Entity& adoptEntity(std::unique_ptr<Entity> e, Entity* parent);
-    void activateTree(Entity& root);         // awake/onEnable for a freshly built tree
-    void destroyTreeSilently(Entity& root);  // for trees that never went live (failed loads)
-    void unloadSceneEntities();
-    void flushStarts();
-    bool inTick() const { return tickDepth_ > 0; }
-
 private:
-    friend class Entity;
-    friend class SceneManager;
-    struct ModuleSlot {
-        std::type_index type;
-        std::unique_ptr<EngineModule> module;
-    };
-    Entity& adoptCopy(const Entity& original, Entity* parent);
-    void goLive(Component& c);
-    void goDormant(Component& c);
-    void addTick(Component& c);
-    void removeTick(Component& c);
-    void tick(int phase);
-    void runDestroyCallbacks(Entity& e);
-    void sweep();
-    void processDelayedDestroys();
-    void unregisterRoot(Entity& e);
-    void registerRoot(Entity& e);
+    // Entities, the scene loader and the modules reach the engine's bookkeeping through
+    // detail::EngineAccess (platform/core/detail/engine_state.h).
+    friend struct detail::EngineAccess;
+    void attachModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    EngineModule* findModule(std::type_index type, bool (*isA)(EngineModule*)) const;
 
     EngineConfig config_;
-    ObjectTable objects_;
+    ObjectTable objects_;  // outlives every object of the engine: each is retired from it
     Log log_;
     Time time_;
     Input input_;
@@ -193,23 +169,9 @@ private:
     Random random_;
     Tweens tweens_;
     RoutineScheduler routines_;
+    std::unique_ptr<detail::EngineState> state_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<ShareSheet> share_;
-    std::vector<ModuleSlot> modules_;
-    std::string layerNames_[32];
-
-    std::vector<Entity*> roots_;
-    std::vector<std::unique_ptr<Entity>> owned_;  // every live entity, roots and children
-    std::vector<Entity*> persistent_;
-    std::vector<Component*> ticks_[3];
-    bool ticksHaveHoles_[3] = {false, false, false};
-    std::vector<Component*> pendingStart_;
-    std::vector<Ref<Entity>> delayed_;  // destroy at the end of the frame or after a delay
-    InputTape* tape_ = nullptr;
-    std::vector<std::unique_ptr<Entity>> graveyard_;
-    std::vector<std::unique_ptr<Component>> componentGraveyard_;
-    size_t entityCount_ = 0;
-    int tickDepth_ = 0;
     int screenWidth_ = 1280, screenHeight_ = 720;
     bool quit_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/detail/engine_state.h"
 #include "platform/core/engine.h"
 
 namespace rs {
@@ -28,7 +29,7 @@ Engine& Component::engine() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    entity_->engine().setComponentEnabled(*this, enabled);
+    detail::EngineAccess::state(entity_->engine()).setComponentEnabled(*this, enabled);
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
@@ -44,7 +45,7 @@ void Component::stopAllRoutines() {
 void Entity::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    engine_.refreshActivation(*this);
+    detail::EngineAccess::state(engine_).refreshActivation(*this);
 }
 
 bool Entity::persistent() const {
@@ -64,7 +65,7 @@ Component* Entity::addComponent(const TypeInfo& type) {
     c->entity_ = this;
     engine_.objects().add(c);
     components_.emplace_back(c);
-    engine_.onComponentAdded(*c);
+    detail::EngineAccess::state(engine_).onComponentAdded(*c);
     return c;
 }
 
@@ -162,12 +163,12 @@ void Entity::reparent(Entity* parent, bool keepWorldPose) {
     if (transform_.parent_)
         transform_.detachFromParent();
     else if (registered_)
-        engine_.unregisterRoot(*this);
+        detail::EngineAccess::state(engine_).unregisterRoot(*this);
     if (newParent) {
         transform_.parent_ = newParent;
         newParent->children_.push_back(&transform_);
     } else if (registered_) {
-        engine_.registerRoot(*this);
+        detail::EngineAccess::state(engine_).registerRoot(*this);
     }
     transform_.dirty_ = false;
     transform_.markDirty();
@@ -178,7 +179,7 @@ void Entity::reparent(Entity* parent, bool keepWorldPose) {
         transform_.setLocalScale(
             Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z));
     }
-    if (registered_) engine_.refreshActivation(*this);
+    if (registered_) detail::EngineAccess::state(engine_).refreshActivation(*this);
 }
 
 }  // namespace rs

@@ -1,5 +1,6 @@
 #pragma once
-// Entity: name, tag, layer, active flags, a transform and an ordered list of components.
+// Entity: name, tag, layer, active flags, a transform and an ordered list of components. What
+// activation and destruction do to its components is written in ARCHITECTURE.md ("Lifecycle").
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace rs {
 struct ClonedTree;
 
 class Engine;
+namespace detail {
+class EngineState;
+}
 
 class Entity : public Object {
 public:
@@ -103,7 +107,7 @@ public:
                           SendOptions options = SendOptions::DontRequireReceiver);
 
 private:
-    friend class Engine;
+    friend class detail::EngineState;
     friend class Transform;
     friend class SceneLoader;
     friend ClonedTree cloneTree(Engine&, const Entity&, bool);

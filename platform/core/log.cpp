@@ -20,7 +20,12 @@ void Log::write(LogLevel level, std::string text) {
     // One event, one line: embedded line breaks would split a message in a log reader.
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
-    if (echo_ && level >= minEcho_) std::fprintf(stderr, "[%s] %s\n", toString(level), text.c_str());
+    if (echo_ && level >= minEcho_) {
+        if (echoTime_)
+            std::fprintf(stderr, "[%s %.3fs] %s\n", toString(level), echoTime_(), text.c_str());
+        else
+            std::fprintf(stderr, "[%s] %s\n", toString(level), text.c_str());
+    }
     // Keep the capture bounded on very long runs.
     if (lines_.size() >= 100000) lines_.erase(lines_.begin(), lines_.begin() + 50000);
     lines_.push_back({level, std::move(text)});

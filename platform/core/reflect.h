@@ -25,6 +25,7 @@
 #include "platform/core/math.h"
 #include "platform/core/message.h"
 #include "platform/core/object.h"
+#include "platform/core/tick_phase.h"
 
 namespace rs {
 
@@ -110,13 +111,11 @@ struct FieldInfo {
     std::function<void(const Reflected&, Reflected&, CopyContext&)> copy;
 };
 
-enum TickPhase : uint8_t { kPhaseFixed = 1, kPhaseUpdate = 2, kPhaseLate = 4 };
-
 struct TypeInfo {
     std::string name;
     bool isComponent = false;
     const TypeInfo* base = nullptr;
-    uint8_t phases = 0;
+    TickPhases phases;
     std::function<std::unique_ptr<Reflected>()> create;
     std::function<bool(const Object*)> isInstance;
     std::vector<FieldInfo> fields;
@@ -193,7 +192,7 @@ bool argAs(const MessageArg& a, D& out) {
 }
 
 template <class T>
-uint8_t phasesOf();
+TickPhases phasesOf();
 
 template <class F>
 struct IsNumberList : std::false_type {};
@@ -255,6 +254,28 @@ public:
             FieldCodec<F>::read(j, v, c);
             detail::checkRange(j, v, range);
             static_cast<C&>(static_cast<T&>(r)).*member = std::move(v);
+        };
+        return *this;
+    }
+
+    // A field whose value from scene data goes through the class's setter, so the setter's
+    // clamps and derived state hold for loaded values too. Dumps and copies use the member.
+    template <class C, class F, class A>
+    TypeBuilder& field(const char* name, F C::*member, void (C::*setter)(A)) {
+        field(name, member);
+        FieldInfo& f = info_.fields.back();
+        f.read = [member, setter, decode = std::move(f.read)](Reflected& r, auto&&... in) {
+            C& object = static_cast<C&>(static_cast<T&>(r));
+            F kept = object.*member;
+            try {
+                decode(r, std::forward<decltype(in)>(in)...);  // into the member, then handed over
+            } catch (...) {
+                object.*member = std::move(kept);
+                throw;
+            }
+            F value = std::move(object.*member);
+            object.*member = std::move(kept);
+            (object.*setter)(std::move(value));
         };
         return *this;
     }

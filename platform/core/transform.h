@@ -11,6 +11,9 @@ namespace rs {
 class Entity;
 class Engine;
 struct ClonedTree;
+namespace detail {
+class EngineState;
+}
 
 enum class Space { Self, World };
 
@@ -81,7 +84,7 @@ public:
 
 private:
     friend class Entity;
-    friend class Engine;
+    friend class detail::EngineState;
     friend class SceneLoader;
     friend ClonedTree cloneTree(Engine&, const Entity&, bool);
     void markDirty();

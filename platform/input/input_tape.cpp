@@ -15,6 +15,16 @@ std::unique_ptr<InputTape> InputTape::startRecording(const std::string& path, co
     }
     DataWriter w;
     w.beginObject().member("rotorsiege-input", 1).member("seed", header.seed).member("scene", header.scene);
+    if (header.autoplay) w.member("autoplay", true);
+    if (!header.settings.empty()) {
+        try {
+            DataDocument settings = DataDocument::parse(header.settings, "<recorded settings>");
+            w.key("settings").value(settings.root());
+        } catch (const DataError& e) {
+            if (error) *error = path + ": " + e.what();
+            return nullptr;
+        }
+    }
     tape->out_ << w.endObject().text() << "\n";
     tape->out_.flush();
     return tape;
@@ -42,6 +52,11 @@ std::unique_ptr<InputTape> InputTape::openReplay(const std::string& path, std::s
                 if (j["rotorsiege-input"].asInt() != 1) j["rotorsiege-input"].fail("unknown tape version");
                 if (auto seed = j.find("seed")) tape->header_.seed = seed->asUInt64();
                 if (auto scene = j.find("scene")) tape->header_.scene = scene->asString();
+                if (auto autoplay = j.find("autoplay")) tape->header_.autoplay = autoplay->asBool();
+                if (auto settings = j.find("settings")) {
+                    if (!settings->isObject()) settings->expected("an object");
+                    tape->header_.settings = settings->text();
+                }
                 continue;
             }
             Frame f;

@@ -17,6 +17,13 @@ public:
     struct Header {
         uint64_t seed = 1;
         std::string scene;
+        // The run had the autoplay bot: a replay runs it too (its input is the tape's), so
+        // the replayed state holds the same entities as the recorded one.
+        bool autoplay = false;
+        // The stored settings the run started from, as the JSON text of an object (empty when
+        // not recorded): the run read them, so a replay on another machine starts from them,
+        // not from its own.
+        std::string settings;
     };
     // Returns null and sets error when the file cannot be opened or is not a tape.
     static std::unique_ptr<InputTape> startRecording(const std::string& path, const Header& header,

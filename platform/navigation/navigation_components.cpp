@@ -50,41 +50,41 @@ void NavMeshObstacle::setCarving(bool on) {
 
 template <class T>
 void NavMeshSurface::describe(TypeBuilder<T>& t) {
-    t.field("agentRadius", &NavMeshSurface::agentRadius_);
-    t.field("agentHeight", &NavMeshSurface::agentHeight_);
-    t.field("agentMaxClimb", &NavMeshSurface::agentMaxClimb_);
-    t.field("agentMaxSlope", &NavMeshSurface::agentMaxSlope_);
-    t.field("cellSize", &NavMeshSurface::cellSize_);
-    t.field("cellHeight", &NavMeshSurface::cellHeight_);
-    t.field("tileSize", &NavMeshSurface::tileSize_);
-    t.field("minRegionArea", &NavMeshSurface::minRegionArea_);
-    t.field("layerMask", &NavMeshSurface::layerMask_);
+    t.field("agentRadius", &NavMeshSurface::agentRadius_, &NavMeshSurface::setAgentRadius);
+    t.field("agentHeight", &NavMeshSurface::agentHeight_, &NavMeshSurface::setAgentHeight);
+    t.field("agentMaxClimb", &NavMeshSurface::agentMaxClimb_, &NavMeshSurface::setAgentMaxClimb);
+    t.field("agentMaxSlope", &NavMeshSurface::agentMaxSlope_, &NavMeshSurface::setAgentMaxSlope);
+    t.field("cellSize", &NavMeshSurface::cellSize_, &NavMeshSurface::setCellSize);
+    t.field("cellHeight", &NavMeshSurface::cellHeight_, &NavMeshSurface::setCellHeight);
+    t.field("tileSize", &NavMeshSurface::tileSize_, &NavMeshSurface::setTileSize);
+    t.field("minRegionArea", &NavMeshSurface::minRegionArea_, &NavMeshSurface::setMinRegionArea);
+    t.field("layerMask", &NavMeshSurface::layerMask_, &NavMeshSurface::setLayerMask);
 }
 
 template <class T>
 void NavMeshAgent::describe(TypeBuilder<T>& t) {
-    t.field("speed", &NavMeshAgent::speed_);
-    t.field("angularSpeed", &NavMeshAgent::angularSpeed_);
-    t.field("acceleration", &NavMeshAgent::acceleration_);
-    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance_);
-    t.field("radius", &NavMeshAgent::radius_);
-    t.field("height", &NavMeshAgent::height_);
-    t.field("baseOffset", &NavMeshAgent::baseOffset_);
-    t.field("updatePosition", &NavMeshAgent::updatePosition_);
-    t.field("updateRotation", &NavMeshAgent::updateRotation_);
-    t.field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_);
-    t.field("isStopped", &NavMeshAgent::stopped_);
+    t.field("speed", &NavMeshAgent::speed_, &NavMeshAgent::setSpeed);
+    t.field("angularSpeed", &NavMeshAgent::angularSpeed_, &NavMeshAgent::setAngularSpeed);
+    t.field("acceleration", &NavMeshAgent::acceleration_, &NavMeshAgent::setAcceleration);
+    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance_, &NavMeshAgent::setStoppingDistance);
+    t.field("radius", &NavMeshAgent::radius_, &NavMeshAgent::setRadius);
+    t.field("height", &NavMeshAgent::height_, &NavMeshAgent::setHeight);
+    t.field("baseOffset", &NavMeshAgent::baseOffset_, &NavMeshAgent::setBaseOffset);
+    t.field("updatePosition", &NavMeshAgent::updatePosition_, &NavMeshAgent::setUpdatePosition);
+    t.field("updateRotation", &NavMeshAgent::updateRotation_, &NavMeshAgent::setUpdateRotation);
+    t.field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_, &NavMeshAgent::setObstacleAvoidance);
+    t.field("isStopped", &NavMeshAgent::stopped_, &NavMeshAgent::setStopped);
 }
 
 template <class T>
 void NavMeshObstacle::describe(TypeBuilder<T>& t) {
-    t.field("shape", &NavMeshObstacle::shape_);
-    t.field("center", &NavMeshObstacle::center_);
-    t.field("size", &NavMeshObstacle::size_);
-    t.field("radius", &NavMeshObstacle::radius_);
-    t.field("height", &NavMeshObstacle::height_);
-    t.field("carving", &NavMeshObstacle::carving_);
-    t.field("moveThreshold", &NavMeshObstacle::moveThreshold_);
+    t.field("shape", &NavMeshObstacle::shape_, &NavMeshObstacle::setShape);
+    t.field("center", &NavMeshObstacle::center_, &NavMeshObstacle::setCenter);
+    t.field("size", &NavMeshObstacle::size_, &NavMeshObstacle::setSize);
+    t.field("radius", &NavMeshObstacle::radius_, &NavMeshObstacle::setRadius);
+    t.field("height", &NavMeshObstacle::height_, &NavMeshObstacle::setHeight);
+    t.field("carving", &NavMeshObstacle::carving_, &NavMeshObstacle::setCarving);
+    t.field("moveThreshold", &NavMeshObstacle::moveThreshold_, &NavMeshObstacle::setMoveThreshold);
 }
 
 RS_COMPONENT(NavMeshSurface, "NavMeshSurface") {

@@ -370,42 +370,45 @@ void CharacterJoint::setLimits(float lowTwist, float highTwist, float swing1, fl
 }
 
 // ---- type tables ----------------------------------------------------------------------------------
+// Fields with a setter are read through it, so scene data gets the same clamps as code (a mass of
+// 0 becomes the smallest mass, a negative drag none). Limits, the mesh and the connected body are
+// read as they stand: their setters take several values or rebuild from the others.
 
 template <class T>
 void Rigidbody::describe(TypeBuilder<T>& t) {
-    t.field("mass", &Rigidbody::mass_);
-    t.field("drag", &Rigidbody::drag_);
-    t.field("angularDrag", &Rigidbody::angularDrag_);
-    t.field("useGravity", &Rigidbody::useGravity_);
-    t.field("isKinematic", &Rigidbody::isKinematic_);
-    t.field("constraints", &Rigidbody::constraints_);
-    t.field("collisionDetection", &Rigidbody::collisionDetection_);
-    t.field("detectCollisions", &Rigidbody::detectCollisions_);
+    t.field("mass", &Rigidbody::mass_, &Rigidbody::setMass);
+    t.field("drag", &Rigidbody::drag_, &Rigidbody::setDrag);
+    t.field("angularDrag", &Rigidbody::angularDrag_, &Rigidbody::setAngularDrag);
+    t.field("useGravity", &Rigidbody::useGravity_, &Rigidbody::setUseGravity);
+    t.field("isKinematic", &Rigidbody::isKinematic_, &Rigidbody::setKinematic);
+    t.field("constraints", &Rigidbody::constraints_, &Rigidbody::setConstraints);
+    t.field("collisionDetection", &Rigidbody::collisionDetection_, &Rigidbody::setCollisionDetection);
+    t.field("detectCollisions", &Rigidbody::detectCollisions_, &Rigidbody::setDetectCollisions);
 }
 
 template <class T>
 void Collider::describe(TypeBuilder<T>& t) {
-    t.field("isTrigger", &Collider::isTrigger_);
-    t.field("center", &Collider::center_);
-    t.field("friction", &Collider::friction_);
-    t.field("bounciness", &Collider::bounciness_);
+    t.field("isTrigger", &Collider::isTrigger_, &Collider::setTrigger);
+    t.field("center", &Collider::center_, &Collider::setCenter);
+    t.field("friction", &Collider::friction_, &Collider::setFriction);
+    t.field("bounciness", &Collider::bounciness_, &Collider::setBounciness);
 }
 
 template <class T>
 void BoxCollider::describe(TypeBuilder<T>& t) {
-    t.field("size", &BoxCollider::size_);
+    t.field("size", &BoxCollider::size_, &BoxCollider::setSize);
 }
 
 template <class T>
 void SphereCollider::describe(TypeBuilder<T>& t) {
-    t.field("radius", &SphereCollider::radius_);
+    t.field("radius", &SphereCollider::radius_, &SphereCollider::setRadius);
 }
 
 template <class T>
 void CapsuleCollider::describe(TypeBuilder<T>& t) {
-    t.field("radius", &CapsuleCollider::radius_);
-    t.field("height", &CapsuleCollider::height_);
-    t.field("direction", &CapsuleCollider::direction_);
+    t.field("radius", &CapsuleCollider::radius_, &CapsuleCollider::setRadius);
+    t.field("height", &CapsuleCollider::height_, &CapsuleCollider::setHeight);
+    t.field("direction", &CapsuleCollider::direction_, &CapsuleCollider::setDirection);
 }
 
 template <class T>
@@ -417,26 +420,28 @@ void MeshCollider::describe(TypeBuilder<T>& t) {
 
 template <class T>
 void CharacterController::describe(TypeBuilder<T>& t) {
-    t.field("height", &CharacterController::height_);
-    t.field("radius", &CharacterController::radius_);
-    t.field("slopeLimit", &CharacterController::slopeLimit_);
-    t.field("stepOffset", &CharacterController::stepOffset_);
-    t.field("skinWidth", &CharacterController::skinWidth_);
-    t.field("minMoveDistance", &CharacterController::minMoveDistance_);
+    t.field("height", &CharacterController::height_, &CharacterController::setHeight);
+    t.field("radius", &CharacterController::radius_, &CharacterController::setRadius);
+    t.field("slopeLimit", &CharacterController::slopeLimit_, &CharacterController::setSlopeLimit);
+    t.field("stepOffset", &CharacterController::stepOffset_, &CharacterController::setStepOffset);
+    t.field("skinWidth", &CharacterController::skinWidth_, &CharacterController::setSkinWidth);
+    t.field("minMoveDistance", &CharacterController::minMoveDistance_,
+            &CharacterController::setMinMoveDistance);
 }
 
 template <class T>
 void CharacterJoint::describe(TypeBuilder<T>& t) {
     t.field("connectedBody", &CharacterJoint::connectedBody_);
-    t.field("anchor", &CharacterJoint::anchor_);
-    t.field("axis", &CharacterJoint::axis_);
-    t.field("swingAxis", &CharacterJoint::swingAxis_);
+    t.field("anchor", &CharacterJoint::anchor_, &CharacterJoint::setAnchor);
+    t.field("axis", &CharacterJoint::axis_, &CharacterJoint::setAxis);
+    t.field("swingAxis", &CharacterJoint::swingAxis_, &CharacterJoint::setSwingAxis);
     t.field("lowTwistLimit", &CharacterJoint::lowTwistLimit_);
     t.field("highTwistLimit", &CharacterJoint::highTwistLimit_);
     t.field("swing1Limit", &CharacterJoint::swing1Limit_);
     t.field("swing2Limit", &CharacterJoint::swing2Limit_);
-    t.field("enableProjection", &CharacterJoint::enableProjection_);
-    t.field("projectionDistance", &CharacterJoint::projectionDistance_);
+    t.field("enableProjection", &CharacterJoint::enableProjection_, &CharacterJoint::setEnableProjection);
+    t.field("projectionDistance", &CharacterJoint::projectionDistance_,
+            &CharacterJoint::setProjectionDistance);
 }
 
 RS_COMPONENT(Rigidbody, "Rigidbody") {

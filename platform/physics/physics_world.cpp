@@ -2,6 +2,7 @@
 // to the components once the library is done.
 #include <filesystem>
 
+#include "platform/core/detail/callback_guard.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 
@@ -15,7 +16,7 @@ const ModuleInstallerRegistrar kPhysicsInstaller(10, "physics", [](Engine& engin
 
 // A receiver may add or remove components while it runs: walk a copy of the list.
 template <class Fn>
-void forLiveComponents(Entity& e, Engine& engine, const char* what, Fn&& fn) {
+void forLiveComponents(Entity& e, const char* what, Fn&& fn) {
     Ref<Component> snapshot[16];
     std::vector<Ref<Component>> spill;
     Ref<Component>* list = snapshot;
@@ -28,11 +29,7 @@ void forLiveComponents(Entity& e, Engine& engine, const char* what, Fn&& fn) {
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i].get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        try {
-            fn(*c);
-        } catch (const std::exception& ex) {
-            engine.log().error("{}.{} on \"{}\" failed: {}", c->type().name, what, e.path(), ex.what());
-        }
+        detail::guardedCall(*c, what, [&] { fn(*c); });
     }
 }
 
@@ -77,7 +74,7 @@ void PhysicsWorld::deliverTo(Entity& e, const PhysicsEvent& ev, bool sideA, cons
     if (!other) return;
     if (ev.trigger) {
         static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
-        forLiveComponents(e, engine_, names[ev.kind], [&](Component& c) {
+        forLiveComponents(e, names[ev.kind], [&](Component& c) {
             Collider* o = sideA ? ev.b.get() : ev.a.get();
             if (!o) return;
             switch (ev.kind) {
@@ -95,7 +92,7 @@ void PhysicsWorld::deliverTo(Entity& e, const PhysicsEvent& ev, bool sideA, cons
         return;
     }
     static const char* names[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
-    forLiveComponents(e, engine_, names[ev.kind], [&](Component& c) {
+    forLiveComponents(e, names[ev.kind], [&](Component& c) {
         switch (ev.kind) {
             case PhysicsEvent::Enter:
                 c.onCollisionEnter(*collision);
@@ -143,7 +140,7 @@ void PhysicsWorld::reportControllerHits(std::span<const ControllerHit> hits) {
     for (const ControllerHit& h : hits) {
         CharacterController* cc = h.controller.get();
         if (!cc || !h.collider) continue;
-        forLiveComponents(cc->entity(), engine_, "onControllerColliderHit",
+        forLiveComponents(cc->entity(), "onControllerColliderHit",
                           [&](Component& c) { c.onControllerColliderHit(h); });
     }
 }

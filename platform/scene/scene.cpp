@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/detail/engine_state.h"
 #include "platform/core/engine.h"
 #include "platform/scene/clone.h"
 
@@ -95,7 +96,7 @@ public:
         return std::move(nodes_);
     }
     void discard() {
-        for (Entity* r : roots_) engine_.destroyTreeSilently(*r);
+        for (Entity* r : roots_) detail::EngineAccess::state(engine_).destroyTreeSilently(*r);
         roots_.clear();
         nodes_.clear();
         kept_ = true;
@@ -368,18 +369,19 @@ bool SceneManager::commit(const std::string& name, const DataReader& scene, std:
     std::vector<Entity*> roots = loader->roots();
     std::vector<std::unique_ptr<Entity>> nodes = loader->take();
 
-    engine_.unloadSceneEntities();
+    detail::EngineState& state = detail::EngineAccess::state(engine_);
+    state.unloadSceneEntities();
     // A scene change is a natural save point: what the old scene stored is written now, so a
     // crash in the next scene loses nothing.
     engine_.settings().flush();
-    for (auto& n : nodes) engine_.adoptEntity(std::move(n), nullptr);
+    for (auto& n : nodes) state.adoptEntity(std::move(n), nullptr);
     environment_ = std::move(environment);
     activeName_ = name;
     ++loadCount_;
     engine_.log().info("scene loaded: {}", name);
-    for (const auto& m : engine_.modules_) m.module->onSceneLoaded(engine_);
+    state.sceneLoaded();
     for (Entity* r : roots)
-        if (!r->destroyed()) engine_.activateTree(*r);
+        if (!r->destroyed()) state.activateTree(*r);
     return true;
 }
 
@@ -477,7 +479,7 @@ DataAsset& SceneManager::asset(const std::string& name) {
 
 void SceneManager::releaseAssets() {
     for (auto& [name, nodes] : templates_)
-        if (!nodes.empty()) engine_.destroyTreeSilently(*nodes.front());
+        if (!nodes.empty()) detail::EngineAccess::state(engine_).destroyTreeSilently(*nodes.front());
     templates_.clear();
     for (auto& [name, a] : assets_) engine_.objects().retire(a.get());
     assets_.clear();

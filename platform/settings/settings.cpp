@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,22 +113,42 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
 }
 void Settings::setInt(const std::string& key, int value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 void Settings::setFloat(const std::string& key, float value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 void Settings::setString(const std::string& key, const std::string& value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 void Settings::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) markDirty();
 }
 void Settings::deleteAll() {
     values_.clear();
+    markDirty();
+}
+
+double Settings::now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Settings::markDirty() {
+    // The delay runs from the oldest unsaved change: later changes ride along in the same write.
+    if (!dirty_) dirtySince_ = now();
     dirty_ = true;
+}
+
+bool Settings::flushIfDue() {
+    if (!dirty_ || path_.empty()) return false;
+    const double t = now();
+    if (t - dirtySince_ < flushDelay_) return false;
+    if (flush()) return true;
+    dirtySince_ = t;  // a full disk is not retried every frame
+    return false;
 }
 
 bool Settings::flush() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/core/module.h"
 #include "platform/rendering/rendering.h"
 
@@ -273,7 +274,7 @@ private:
     std::map<int, Press> presses_;
     ScreenDrawList draw_;
     int eventSystems_ = 0;
-    bool warnedNoEvents_ = false;
+    LogOnce noEventsWarning_;
 };
 
 // The UI module of an engine, or null when no modules are installed.

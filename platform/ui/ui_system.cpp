@@ -230,12 +230,10 @@ void UiSystem::pointerDown(int id, Vec2 p) {
     Entity* target = handlerAt(p);
     if (!target) return;
     if (!eventsEnabled()) {
-        if (!warnedNoEvents_) {
-            engine_.log().warning(
-                "ui: \"{}\" was pressed but the scene has no enabled EventSystem; UI events are off",
-                target->path());
-            warnedNoEvents_ = true;
-        }
+        noEventsWarning_.warning(
+            engine_.log(),
+            "ui: \"{}\" was pressed but the scene has no enabled EventSystem; UI events are off",
+            target->path());
         return;
     }
     press.target = target;
@@ -350,7 +348,7 @@ void UiSystem::onSceneUnloading(Engine&) {
     presses_.clear();
 }
 void UiSystem::onSceneLoaded(Engine&) {
-    warnedNoEvents_ = false;
+    noEventsWarning_.reset();
 }
 
 namespace {

@@ -11,7 +11,7 @@ characters=(rookie striker brute ghost hunter rocketeer)
 for k in "${!characters[@]}"; do
   mkdir -p "$work/$k"
   printf '{"values": {"Player": %d}}\n' "$k" > "$work/$k/settings.json"
-  "$bin" --headless --autoplay --seconds 25 --dt 0.05 --data-dir "$work/$k" > /dev/null 2> "$work/$k.log" &
+  "$bin" --headless --autoplay --verbose --seconds 25 --dt 0.05 --data-dir "$work/$k" > /dev/null 2> "$work/$k.log" &
 done
 wait
 

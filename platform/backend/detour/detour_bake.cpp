@@ -167,8 +167,8 @@ bool Backend::bake(NavMeshSurface& s) {
     int polyBits = 22 - tileBits;
     dtNavMeshParams np{};
     std::memcpy(np.orig, cfg.bmin, sizeof(np.orig));
-    np.tileWidth = ts * cs;
-    np.tileHeight = ts * cs;
+    np.tileWidth = static_cast<float>(ts) * cs;
+    np.tileHeight = static_cast<float>(ts) * cs;
     np.maxTiles = 1 << tileBits;
     np.maxPolys = 1 << polyBits;
     data->mesh.reset(dtAllocNavMesh());

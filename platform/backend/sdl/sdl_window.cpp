@@ -136,12 +136,24 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_QUIT:
                 open = false;
                 break;
+            // A phone app sent to the background may be ended without another event, and a
+            // desktop window that is minimised, hidden or left may be closed by killing it.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+            case SDL_APP_TERMINATING:
+            case SDL_APP_LOWMEMORY:
+                engine.enterBackground();
+                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
                     open = false;
                 else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                          ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
+                else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                         ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                         ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    engine.enterBackground();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

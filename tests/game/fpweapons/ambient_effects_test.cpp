@@ -64,7 +64,7 @@ TEST(Lightning, StrikesAreTwoShortFlashesWithThunderOnTheSecondAndQuietBetween) 
     ASSERT_GE(flashes, 8);
     EXPECT_EQ(flashes % 2 == 0 ? flashes / 2 : flashes / 2 + 1, thunders + (flashes % 2))
         << "one thunder per strike";
-    EXPECT_LE(longestOn * dt, 0.025 + 2 * dt);
+    EXPECT_LE(static_cast<float>(longestOn) * dt, 0.025 + 2 * dt);
     for (size_t i = 1; i + 1 < starts.size(); i += 2) {
         const double pause = starts[i] - starts[i - 1];
         EXPECT_GE(pause, 0.05) << "flash pause";

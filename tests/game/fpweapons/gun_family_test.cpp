@@ -144,7 +144,7 @@ TEST_P(GunFamily, AnEmptiedMagazineReloadsItselfAndFiresAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGun, GunFamily, ::testing::ValuesIn(kGuns),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& p) { return std::string(p.param.type); });
 
 // The reload key, per gun: which state it plays with rounds left and which sound goes with it.
 struct ReloadKeyCase {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(EachGun, ReloadKey,
                                            ReloadKeyCase{"BoltActionSniperScriptTAMO", "Reload Open", false},
                                            ReloadKeyCase{"GrenadeLauncherScriptTAMO", nullptr, false},
                                            ReloadKeyCase{"RocketLauncherScriptTAMO", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& p) { return std::string(p.param.type); });
 
 // Each gun's type table takes only its own vocabulary.
 TEST(GunFields, EachGunDeclaresOnlyItsOwnFields) {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"boltsniper", "BoltActionSniperScriptTAMO", true, "Bullet", 1},
                       TemplateCase{"launcher", "GrenadeLauncherScriptTAMO", true, "LauncherProjectile", 1},
                       TemplateCase{"rocket", "RocketLauncherScriptTAMO", true, "Rocket", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StormSky, TheDropDownChangesTheSkyAndTheSpinButtonTurnsIt) {
     rstest::TestEngineOptions debug;

@@ -3,6 +3,8 @@
 
 #include "game/common/settings_keys.h"
 #include "game/level/game_manager.h"
+#include "game/nativebridge/fake_java_bridge.h"
+#include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "support/temp_content.h"
 #include "support/test_engine.h"
@@ -157,6 +159,34 @@ TEST_F(GameManagerTest, KillCoinsAreStoredAtOnceAndSurviveALoss) {
     EXPECT_EQ(e.settings().getInt(game::keys::Coins), 25);
 }
 
+// The stored level and the coins at the top of the int range: labels count on without wrapping,
+// and a win or a kill stops at the limit instead of turning negative.
+TEST_F(GameManagerTest, StoredNumbersAtTheLimitNeitherOverflowNorWrap) {
+    struct Case {
+        int level, coins;
+        const char* label;
+        int levelAfterWin, coinsAfterKill;
+    };
+    const Case cases[] = {
+        {0, 0, "关卡 1", 1, 10},
+        {2147483646, 2147483637, "关卡 2147483647", 2147483647, 2147483647},
+        {2147483647, 2147483647, "关卡 2147483648", 2147483647, 2147483647},
+        {4, -50, "关卡 5", 5, 10},  // a negative balance from a hand-edited file counts as none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        e.settings().setInt(game::keys::Coins, c.coins);
+        GameManager& gm = startLevel(c.level);
+        EXPECT_EQ(text("HUD/Level"), c.label);
+        EXPECT_EQ(GameManager::levelLabel(c.level), c.label);
+        gm.AddMoney();
+        EXPECT_EQ(e.settings().getInt(game::keys::Coins), c.coinsAfterKill);
+        gm.GameWin();
+        te.frames(1);
+        EXPECT_EQ(e.settings().getInt(game::keys::Level), c.levelAfterWin);
+    }
+}
+
 TEST_F(GameManagerTest, WinAndLossInTheSameFrame) {
     // The win is handled first (the stored level advances), then the loss asks for its scene;
     // the later request of a frame is the one loaded.
@@ -169,6 +199,42 @@ TEST_F(GameManagerTest, WinAndLossInTheSameFrame) {
     EXPECT_EQ(e.scenes().activeName(), "GameOver");
 }
 
+// Two managers in one "Game" scene: the second removes itself before it does anything, so there
+// is one tower, one banner request and no banner hidden under the running level.
+TEST_F(GameManagerTest, ASecondManagerInTheSceneStopsAtOnce) {
+    // The scene's manager entity once more, as "Manager2".
+    rs::DataDocument scene = rs::DataDocument::readFile(content.dir() + "/scenes/Game.json");
+    rs::DataWriter w;
+    w.beginObject().key("entities").beginList();
+    for (rs::DataReader entity : scene.root()["entities"].elements()) w.value(entity);
+    w.beginObject();
+    scene.root()["entities"][0].forEachMember([&](const std::string& key, const rs::DataReader& v) {
+        if (key == "name")
+            w.member("name", "Manager2");
+        else
+            w.key(key).value(v);
+    });
+    w.endObject().endList().endObject();
+    content.scene("Game", w.text());
+    bridgetest::ScopedFakeBridge java;
+    GameManager& gm = startLevel(1);
+    EXPECT_EQ(&gm, e.find("Manager")->getComponent<GameManager>());
+    EXPECT_EQ(e.find("Manager2"), nullptr);
+    int towers = 0;
+    e.forEachEntity([&](rs::Entity& x) { towers += x.name() == "Tower6 (Clone)"; });
+    EXPECT_EQ(towers, 1);
+    int shown = 0, hidden = 0;
+    for (const auto& call : java->calls) {
+        shown += call.method == "showBanner";
+        hidden += call.method == "hideBanner";
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(hidden, 0);
+    te.seconds(3);
+    EXPECT_EQ(e.countActiveWithTag("Enemy"), 1) << "the soldiers are not doubled";
+    EXPECT_EQ(e.scenes().activeName(), "Game");
+}
+
 TEST_F(GameManagerTest, ASecondManagerRemovesItselfAndInstanceFollowsTheScene) {
     GameManager& gm = startLevel(0);
     rs::Entity& extra = e.createEntity("Extra");
@@ -179,6 +245,26 @@ TEST_F(GameManagerTest, ASecondManagerRemovesItselfAndInstanceFollowsTheScene) {
     e.scenes().load("Menu");
     te.frames(1);
     EXPECT_FALSE(GameManager::instance) << "a destroyed manager counts as absent";
+}
+
+TEST(GameManagerLifetime, AnEndedEngineLeavesNoInstanceAndTheNextLevelTakesItsOwn) {
+    rstest::TempContent content = makeContent();
+    auto play = [&](rstest::TestEngine& te) {
+        std::string error;
+        EXPECT_TRUE(te->scenes().loadNow("Game", &error)) << error;
+        te.frames(1);
+    };
+    {
+        rstest::TestEngine te{{.contentDir = content.dir()}};
+        play(te);
+        ASSERT_TRUE(GameManager::instance);
+    }
+    EXPECT_FALSE(GameManager::instance) << "the static handle reads null once its engine ended";
+    rstest::TestEngine next{{.contentDir = content.dir()}};
+    EXPECT_FALSE(GameManager::instance) << "a new engine does not revive it";
+    play(next);
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_EQ(&GameManager::instance->engine(), &next.engine());
 }
 
 }  // namespace

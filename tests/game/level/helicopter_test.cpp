@@ -109,7 +109,8 @@ TEST(LevelMaker, ChainsRandomSegmentsThenTheEnd) {
         ASSERT_NE(te->find("End (Clone)"), nullptr);
         EXPECT_GE(segments, 3u);
         EXPECT_LE(segments, 8u);
-        EXPECT_FLOAT_EQ(te->find("End (Clone)")->transform().position().z, 5.0f + 10.0f * segments);
+        EXPECT_FLOAT_EQ(te->find("End (Clone)")->transform().position().z,
+                        5.0f + 10.0f * static_cast<float>(segments));
     }
 }
 

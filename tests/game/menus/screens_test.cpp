@@ -65,6 +65,31 @@ TEST_F(ScreensTest, LabelsCountLevelsFromOne) {
     EXPECT_EQ(text("Level"), "关卡: 3");
 }
 
+// The labels at the ends of the stored ranges: the largest level still counts up from one
+// without wrapping, and a negative balance (a hand-edited file) shows as none.
+TEST_F(ScreensTest, LabelsAtTheEndsOfTheStoredRanges) {
+    struct Case {
+        const char* scene;
+        int level, coins;
+        const char* levelLabel;
+        const char* coinLabel;
+    };
+    const Case cases[] = {
+        {"Menu", 2147483647, 2147483647, "关卡: 2147483648", "$2147483647"},
+        {"GameOver", 2147483647, -50, "关卡: 2147483648", "$0"},
+        {"GameWin", 2147483647, 0, "关卡: 2147483647", "$0"},
+        {"Menu", 2147483646, 5, "关卡: 2147483647", "$5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.level));
+        e.settings().setInt(game::keys::Level, c.level);
+        e.settings().setInt(game::keys::Coins, c.coins);
+        open(c.scene);
+        EXPECT_EQ(text("Level"), c.levelLabel);
+        EXPECT_EQ(text("Coins"), c.coinLabel);
+    }
+}
+
 TEST_F(ScreensTest, ButtonsFollowTheSceneFlow) {
     struct Case {
         const char* scene;

@@ -16,6 +16,6 @@ TEST(Adcontrol, TheTemplateCarriesTheSampleIdentifiersAndTheComponentStaysInert)
     EXPECT_FALSE(ad->InterstitialID.empty());
     EXPECT_EQ(ad->VideoAd, ad->InterstitialID) << "the video field uses the interstitial sample unit";
     EXPECT_NE(ad->BannerID, ad->InterstitialID);
-    EXPECT_EQ(ad->type().phases, 0) << "no per-frame work";
-    EXPECT_EQ(game::Adcontrol::instance, nullptr) << "its creation does nothing";
+    EXPECT_TRUE(ad->type().phases.empty()) << "no per-frame work";
+    EXPECT_FALSE(game::Adcontrol::instance) << "its creation does nothing";
 }

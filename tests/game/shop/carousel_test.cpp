@@ -2,6 +2,7 @@
 // snapping to the nearest character, buying, selecting and the 200-coin video.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "game/common/settings_keys.h"
@@ -41,6 +42,23 @@ TEST_F(ShopTest, TheStoredChoiceIsCentredAndClampedIntoTheList) {
         }
         EXPECT_FLOAT_EQ(s.currentCharacter->transform().position().z, 2.0f);
         EXPECT_FLOAT_EQ(s.currentCharacter->transform().localScale().x, 1.5f);
+    }
+}
+
+// The level plays the character the shop shows as chosen, for any stored value: an out-of-range
+// "Player" clamps the same way in both, instead of starting a level with no character.
+TEST_F(ShopTest, TheLevelPlaysTheCharacterTheShopCentresForAnyStoredValue) {
+    for (int stored : {0, 2, 3, 4, 99, -1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(stored);
+        e.settings().setInt(game::keys::CurrentCharacter, stored);
+        e.settings().setInt(game::keys::Player, stored);
+        open("Shop");
+        const int shown = centred().characterSequenceNumber;
+        open("Game");
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = "Players/P" + std::to_string(i);
+            EXPECT_EQ(e.find(path) != nullptr, i == shown) << path;
+        }
     }
 }
 
@@ -116,7 +134,7 @@ TEST_P(DragTest, ReleaseSnapsTheNearestCharacterToTheCentre) {
     settle();
     EXPECT_EQ(s.currentCharacter.get(), s.listCharacter[1].get());
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * (i - 1), 1e-4f);
+        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * static_cast<float>(i - 1), 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().position().z, 2.0f, 1e-4f);
     EXPECT_NEAR(s.currentCharacter->transform().localScale().x, 1.5f, 1e-4f);
     EXPECT_TRUE(s.isCurrentCharacterRotating);
@@ -171,11 +189,12 @@ TEST_P(DragTest, ANewDragTakesOverFromAGlideInProgress) {
     settle();
     te.frames(30);
     EXPECT_EQ(s.currentCharacter.get(), s.listCharacter[0].get());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * i, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(x(s.listCharacter[static_cast<size_t>(i)]), 3.0f * static_cast<float>(i), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(MouseAndTouch, DragTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Touch" : "Mouse"; });
+                         [](const auto& p) { return p.param ? "Touch" : "Mouse"; });
 
 TEST_F(ShopTest, ButtonsAndPriceFitTheCentredCharacter) {
     struct Case {
@@ -223,9 +242,10 @@ TEST_F(ShopTest, BuyingWithEnoughCoinsUnlocksAndStoresAtOnce) {
     EXPECT_FLOAT_EQ(cheap.entity().getComponentInChildren<rs::MeshRenderer>()->drawnMaterial().color().b,
                     0.8f)
         << "a bought character shows its own colours";
-    rs::Settings onDisk;  // the purchase is on disk before anything else happens
+    rs::Settings onDisk;  // the purchase, price and key, is on disk before anything else happens
     ASSERT_TRUE(onDisk.open(dataDir, nullptr));
     EXPECT_EQ(onDisk.getInt("CHEAP (CLONE)"), 1);
+    EXPECT_EQ(onDisk.getInt(game::keys::Coins, -1), 0);
     // Buying again costs nothing.
     send("Carousel", "UnlockButton");
     EXPECT_EQ(e.settings().getInt(game::keys::Coins), 0);

@@ -2,6 +2,8 @@
 // loses a coin the player earned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "game/common/settings_keys.h"
@@ -38,6 +40,42 @@ TEST_F(ShopTest, AddingStoresTheBalanceAndRaisesTheEvent) {
     CoinManager::Instance->AddCoins(1);
     EXPECT_EQ(raised, (std::vector<int>{10, 20, 15}));
     EXPECT_EQ(coins(e), 16);
+}
+
+// Every writer of "COINS" keeps the balance within [0, INT_MAX]: additions stop at the limit,
+// a removal past the balance leaves zero, and a negative stored balance counts as none.
+TEST_F(ShopTest, TheBalanceStaysBetweenZeroAndTheIntLimit) {
+    struct Case {
+        const char* name;
+        int stored;
+        std::function<void()> change;
+        int after;
+    };
+    bridgetest::ScopedFakeBridge java;
+    const Case cases[] = {
+        {"wallet add at the limit", 2147483600, [] { CoinManager::Instance->AddCoins(200); }, 2147483647},
+        {"wallet add to the limit", 2147483447, [] { CoinManager::Instance->AddCoins(200); }, 2147483647},
+        {"wallet remove past the balance", 100, [] { CoinManager::Instance->RemoveCoins(300); }, 0},
+        {"wallet add to a negative store", -500, [] { CoinManager::Instance->AddCoins(10); }, 10},
+        {"pack at the limit", 2147483647,
+         [&] { e.find("Packs")->sendMessage(rs::MessageId("BuyProductID"), std::string("250")); },
+         2147483647},
+        {"video at the limit", 2147483647,
+         [&] {
+             send("Carousel", "addMoeny");
+             java->calls.back().proxy->invoke("onResult", game::QN::SUCC);
+             te.frames(1);
+         },
+         2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.settings().setInt(game::keys::Coins, c.stored);
+        open("Shop");
+        EXPECT_EQ(CoinManager::Instance->Coins(), std::max(0, c.stored));
+        c.change();
+        EXPECT_EQ(coins(e), c.after);
+    }
 }
 
 TEST_F(ShopTest, CoinPacksGrantTheirAmountAfterAWatchedVideoAndReloadTheScreen) {

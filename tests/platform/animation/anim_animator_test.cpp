@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
@@ -40,6 +41,14 @@ public:
     }
 };
 RS_COMPONENT(RootTaker, "AnimTestRootTaker") {}
+
+// Throws from both animator calls, as a faulty script would.
+class AnimThrower : public rs::Component {
+public:
+    void onAnimatorMove() override { throw std::runtime_error("move boom"); }
+    void onAnimatorIK(int) override { throw std::runtime_error("ik boom"); }
+};
+RS_COMPONENT(AnimThrower, "AnimTestThrower") {}
 
 // A state behaviour counting entries, with a designer field.
 class EnterCounter : public rs::StateBehaviour {
@@ -273,6 +282,17 @@ TEST(Animator, RootMotionIsAppliedUnlessAComponentTakesIt) {
         r.t.seconds(0.5);
         EXPECT_NEAR(r.root->transform().position().x, 1.0f, 0.05f) << "applied again once the taker is gone";
     }
+}
+
+TEST(Animator, AThrowingAnimatorCallIsLoggedAndTheFrameGoesOn) {
+    const char* ikController = R"({"layers": [{"name": "Base", "defaultState": "Walk", "ikPass": true,
+        "states": [{"name": "Walk", "length": 1, "loop": true, "rootMotion": {"velocity": [0, 0, 2]}}]}]})";
+    Rig r(ikController);
+    r.root->addComponent<AnimThrower>();
+    r.t.frames(3);
+    EXPECT_GT(r.root->transform().position().z, 0.05f) << "root motion is still applied";
+    EXPECT_TRUE(r.t->log().contains("AnimTestThrower.onAnimatorMove on \"Figure\" failed: move boom"));
+    EXPECT_TRUE(r.t->log().contains("AnimTestThrower.onAnimatorIK on \"Figure\" failed: ik boom"));
 }
 
 TEST(Animator, StateEnteredCallbacksAndBehavioursRunOncePerEntry) {

@@ -40,6 +40,30 @@ public:
 };
 RS_COMPONENT(UpdateOnly, "TestUpdateOnly") {}
 
+// Switches a sibling off and on again from its onDestroy, as a cleanup script might.
+int gTicksAfterDestroy = 0;
+class Reviver : public rs::Component {
+public:
+    rs::Ref<rs::Component> sibling;
+    bool destroying = false;
+    void onDestroy() override {
+        destroying = true;
+        if (rs::Component* c = sibling.get()) {
+            c->setEnabled(false);
+            c->setEnabled(true);
+        }
+    }
+};
+RS_COMPONENT(Reviver, "TestReviver") {}
+class CountsAfterDestroy : public rs::Component {
+public:
+    rs::Ref<Reviver> reviver;
+    void update() override {
+        if (Reviver* r = reviver.get(); !r || r->destroying) ++gTicksAfterDestroy;
+    }
+};
+RS_COMPONENT(CountsAfterDestroy, "TestCountsAfterDestroy") {}
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { gCalls.clear(); }
@@ -162,6 +186,22 @@ TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyAndUnloadDisables) {
     EXPECT_EQ(takeNoFixed(), (Calls{"c.onDisable", "c.onDestroy"}));
 }
 
+TEST_F(LifecycleTest, AComponentEnabledAgainWhileItsEntityIsDestroyedGetsNoMoreTicks) {
+    // Its memory is released at the end of the frame, so no tick list may keep it (the asan run
+    // catches a list that does).
+    auto& ent = e.createEntity("A");
+    auto* counts = ent.addComponent<CountsAfterDestroy>();
+    auto* reviver = ent.addComponent<Reviver>();
+    counts->reviver = reviver;
+    reviver->sibling = counts;
+    e.frame(0.01f);
+    gTicksAfterDestroy = 0;
+    e.destroyImmediate(ent);
+    for (int i = 0; i < 3; ++i) e.frame(0.01f);
+    EXPECT_EQ(gTicksAfterDestroy, 0);
+    EXPECT_EQ(e.entityCount(), 0u);
+}
+
 TEST_F(LifecycleTest, RemovedComponentIsGoneForQueriesAtOnce) {
     auto& ent = e.createEntity("A");
     auto& a = add(ent, "a");
@@ -211,7 +251,7 @@ TEST_F(LifecycleTest, DelayedDestroyUsesGameTime) {
 TEST_F(LifecycleTest, TicksOnlyForDeclaredPhases) {
     auto& ent = e.createEntity("A");
     auto* u = ent.addComponent<UpdateOnly>();
-    EXPECT_EQ(u->type().phases, rs::kPhaseUpdate);
+    EXPECT_EQ(u->type().phases, rs::TickPhases{rs::TickPhase::Update});
     e.frame(0.05f);
     e.frame(0.05f);
     EXPECT_EQ(u->updates, 2);

@@ -62,4 +62,36 @@ TEST(InputTape, TheLargestSeedAndFrameFit) {
     EXPECT_EQ(tape->frameCount(), 1u);
 }
 
+// The header says whether the autoplay bot ran and holds the stored settings the run started
+// from, so a replay elsewhere runs the same game; a tape without them replays as before.
+TEST(InputTape, TheHeaderCarriesTheBotAndTheStartingSettings) {
+    const std::string file = rstest::tempDir("tape") + "/run.tape";
+    rs::InputTape::Header header;
+    header.seed = 7;
+    header.scene = "Menu";
+    header.autoplay = true;
+    header.settings = R"({"COINS":40,"Level":1,"Name":"x","Volume":{"f":0.5}})";
+    std::string error;
+    ASSERT_NE(rs::InputTape::startRecording(file, header, &error), nullptr) << error;
+    auto tape = rs::InputTape::openReplay(file, &error);
+    ASSERT_NE(tape, nullptr) << error;
+    EXPECT_TRUE(tape->header().autoplay);
+    EXPECT_EQ(tape->header().settings, header.settings);
+
+    std::ofstream(file) << kHeader << "\n";
+    tape = rs::InputTape::openReplay(file, &error);
+    ASSERT_NE(tape, nullptr) << error;
+    EXPECT_FALSE(tape->header().autoplay);
+    EXPECT_EQ(tape->header().settings, "");
+
+    for (const auto& [text, message] :
+         {std::pair<std::string, std::string>{R"({"rotorsiege-input": 1, "autoplay": 1})",
+                                              "1: autoplay: expected true or false, got number 1"},
+          {R"({"rotorsiege-input": 1, "settings": [1]})", "1: settings: expected an object, got [1]"}}) {
+        std::ofstream(file) << text << "\n";
+        EXPECT_EQ(rs::InputTape::openReplay(file, &error), nullptr);
+        EXPECT_EQ(error, file + ":" + message);
+    }
+}
+
 }  // namespace

@@ -373,7 +373,8 @@ uint64_t crowdRun() {
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 12; ++i) {
         Entity& w = e.createEntity("W" + std::to_string(i));
-        w.transform().setPosition({-6.0f + (i % 3), 0, -4.0f + i * 0.7f});
+        w.transform().setPosition(
+            {-6.0f + static_cast<float>(i % 3), 0, -4.0f + static_cast<float>(i) * 0.7f});
         agents.push_back(w.addComponent<NavMeshAgent>());
     }
     t.frames(1);

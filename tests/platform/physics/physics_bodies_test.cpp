@@ -1,6 +1,7 @@
 // Rigid bodies: who drives whom, forces, constraints, kinematic bodies.
 #include <gtest/gtest.h>
 
+#include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "support/test_engine.h"
 #include "tests/platform/physics/physics_test_util.h"
@@ -227,6 +228,48 @@ TEST_F(PhysicsBodies, SceneDataSetsTheFields) {
     EXPECT_NEAR(bb.extents.x, 0.3f, 1e-5f);
     t.frames(10);
     EXPECT_FLOAT_EQ(b->transform().position().y, 4);
+}
+
+TEST_F(PhysicsBodies, SceneDataGoesThroughTheSettersClamps) {
+    // Out-of-range values in data land where the setters put them in code, not in the members.
+    t.loadScene(R"({"entities": [
+        {"name": "B", "components": [
+            {"type": "Rigidbody", "mass": 0, "drag": -2, "angularDrag": -1, "useGravity": false},
+            {"type": "CapsuleCollider", "direction": 7, "friction": -1, "bounciness": 3},
+            {"type": "NavMeshAgent", "obstacleAvoidance": 9}]},
+        {"name": "C", "components": [
+            {"type": "CharacterController", "stepOffset": -1, "skinWidth": 0, "minMoveDistance": -3},
+            {"type": "NavMeshObstacle", "shape": 5}]}]})");
+    Entity* b = e.find("B");
+    Entity* c = e.find("C");
+    ASSERT_TRUE(b && c);
+    auto* rb = b->getComponent<Rigidbody>();
+    auto* cap = b->getComponent<CapsuleCollider>();
+    auto* cc = c->getComponent<CharacterController>();
+    struct Case {
+        const char* field;
+        float got, want;
+    } cases[] = {
+        {"Rigidbody.mass", rb->mass(), 1e-7f},
+        {"Rigidbody.drag", rb->drag(), 0},
+        {"Rigidbody.angularDrag", rb->angularDrag(), 0},
+        {"CapsuleCollider.direction", static_cast<float>(cap->direction()), 2},
+        {"CapsuleCollider.friction", cap->friction(), 0},
+        {"CapsuleCollider.bounciness", cap->bounciness(), 1},
+        {"CharacterController.stepOffset", cc->stepOffset(), 0},
+        {"CharacterController.skinWidth", cc->skinWidth(), 0.0001f},
+        {"CharacterController.minMoveDistance", cc->minMoveDistance(), 0},
+        {"NavMeshAgent.obstacleAvoidance",
+         static_cast<float>(b->getComponent<NavMeshAgent>()->obstacleAvoidance()), 4},
+        {"NavMeshObstacle.shape", static_cast<float>(c->getComponent<NavMeshObstacle>()->shape()),
+         NavMeshObstacle::kBox},
+    };
+    for (const Case& k : cases) EXPECT_FLOAT_EQ(k.got, k.want) << k.field;
+    EXPECT_FALSE(rb->useGravity());
+    // A copy keeps the clamped values.
+    Entity& copy = e.instantiate(*b);
+    EXPECT_FLOAT_EQ(copy.getComponent<Rigidbody>()->mass(), 1e-7f);
+    EXPECT_EQ(copy.getComponent<CapsuleCollider>()->direction(), 2);
 }
 
 }  // namespace

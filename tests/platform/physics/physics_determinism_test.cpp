@@ -16,13 +16,14 @@ uint64_t runPile(int frames) {
     rstest::box(e, "Floor", {0, -0.5f, 0}, {30, 1, 30});
     rstest::box(e, "Ramp", {3, 0.5f, 0}, {4, 0.2f, 4}).transform().setEulerAngles({0, 0, 20});
     for (int i = 0; i < 40; ++i) {
+        const auto fi = static_cast<float>(i);
         float x = static_cast<float>(i % 5) * 0.6f - 1.2f;
         float z = static_cast<float>((i / 5) % 4) * 0.6f - 0.9f;
         Entity& b =
-            i % 2 ? rstest::ball(e, "Ball" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, 0.25f)
-                  : rstest::box(e, "Box" + std::to_string(i), {x, 2.0f + i * 0.4f, z}, {0.4f, 0.4f, 0.4f});
+            i % 2 ? rstest::ball(e, "Ball" + std::to_string(i), {x, 2.0f + fi * 0.4f, z}, 0.25f)
+                  : rstest::box(e, "Box" + std::to_string(i), {x, 2.0f + fi * 0.4f, z}, {0.4f, 0.4f, 0.4f});
         if (!b.getComponent<Rigidbody>()) b.addComponent<Rigidbody>();
-        b.transform().setEulerAngles({i * 7.0f, i * 13.0f, 0});
+        b.transform().setEulerAngles({fi * 7.0f, fi * 13.0f, 0});
     }
     Entity& walker = e.createEntity("Walker");
     walker.transform().setPosition({-5, 1.05f, 0});

@@ -18,7 +18,8 @@ TEST(PhysicsJoint, AHangingChainStaysLinked) {
     Entity* prev = &anchor;
     std::vector<Entity*> links;
     for (int i = 0; i < 3; ++i) {
-        Entity& link = rstest::ball(e, "Link" + std::to_string(i), {0.5f * (i + 1), 5, 0}, 0.1f);
+        Entity& link =
+            rstest::ball(e, "Link" + std::to_string(i), {0.5f * static_cast<float>(i + 1), 5, 0}, 0.1f);
         auto* j = link.addComponent<CharacterJoint>();
         j->setAnchor({-0.5f, 0, 0});
         j->setConnectedBody(prev->getComponent<Rigidbody>());

@@ -124,7 +124,8 @@ TEST_F(PhysicsQueries, TriggerRulePerQueryWithTheProjectDefault) {
 }
 
 TEST_F(PhysicsQueries, RaycastAllIsSortedAndOnePerCollider) {
-    for (int i = 0; i < 5; ++i) rstest::box(e, "B" + std::to_string(i), {0, 0, 10.0f - 2 * i}, {1, 1, 1});
+    for (int i = 0; i < 5; ++i)
+        rstest::box(e, "B" + std::to_string(i), {0, 0, 10.0f - 2.0f * static_cast<float>(i)}, {1, 1, 1});
     RaycastHit hits[8];
     int n = w.raycastAll({0, 0, 0}, {0, 0, 1}, hits);
     ASSERT_EQ(n, 5);
@@ -137,7 +138,7 @@ TEST_F(PhysicsQueries, RaycastAllIsSortedAndOnePerCollider) {
 
 TEST_F(PhysicsQueries, LargeBuffersFillUp) {
     for (int i = 0; i < 100; ++i)
-        rstest::box(e, "B" + std::to_string(i), {0, 0, 2.0f + i}, {0.5f, 0.5f, 0.5f});
+        rstest::box(e, "B" + std::to_string(i), {0, 0, 2.0f + static_cast<float>(i)}, {0.5f, 0.5f, 0.5f});
     std::vector<RaycastHit> hits(120);
     EXPECT_EQ(w.raycastAll({0, 0, 0}, {0, 0, 1}, hits), 100);
     EXPECT_EQ(hits[99].entity()->name(), "B99");
@@ -237,7 +238,8 @@ TEST_F(PhysicsQueries, MeshCollidersFromBoxesAndPrimitives) {
 
 TEST_F(PhysicsQueries, BufferFormsAllocateNothing) {
     if (!RS_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
-    for (int i = 0; i < 20; ++i) rstest::box(e, "B" + std::to_string(i), {0, 0, 3.0f + 2 * i}, {1, 1, 1});
+    for (int i = 0; i < 20; ++i)
+        rstest::box(e, "B" + std::to_string(i), {0, 0, 3.0f + 2.0f * static_cast<float>(i)}, {1, 1, 1});
     Entity& root = e.createEntity("Body");
     root.addComponent<Rigidbody>()->setUseGravity(false);
     rstest::box(e, "C1", {3, 0, 0}, {1, 1, 1}, &root);

@@ -150,6 +150,70 @@ TEST(Settings, KilledWhileSavingNeverLosesAFlushedValue) {
     }
 }
 
+int onDisk(const std::string& dir, const char* key) {
+    rs::Settings s;
+    if (!s.open(dir, nullptr)) return -1;
+    return s.getInt(key, -1);
+}
+
+// Changes reach the disk on their own a short delay after the first unsaved one, all of them in
+// one write; a value changed on every frame costs a write per delay, not one per frame. The
+// clock is the test's, stepped as frames at the shipped rates.
+TEST(Settings, ChangesAreWrittenWithinTheDelayAndCoalesced) {
+    for (int fps : {20, 60, 144}) {
+        SCOPED_TRACE(fps);
+        std::string dir = rstest::tempDir("settings-delay");
+        double now = 100;
+        rs::Settings s;
+        ASSERT_TRUE(s.open(dir, nullptr));
+        s.setClock([&] { return now; });
+        ASSERT_DOUBLE_EQ(s.flushDelay(), 0.5);
+        const double frame = 1.0 / fps;
+        int writes = 0, frames = 0;
+        // Two seconds of a counter stored every frame.
+        for (; now < 102 - 1e-9; now += frame, ++frames) {
+            s.setInt("counter", frames);
+            if (s.flushIfDue()) {
+                ++writes;
+                EXPECT_EQ(onDisk(dir, "counter"), frames) << "a write holds everything changed by then";
+            }
+        }
+        EXPECT_GE(writes, 3);
+        EXPECT_LE(writes, 4);
+        // One change, then quiet frames: on disk within the delay and one frame, written once.
+        s.flush();
+        s.setInt("coins", 10);
+        int wroteAt = -1;
+        for (int f = 1; f <= fps; ++f) {
+            now += frame;
+            if (s.flushIfDue()) {
+                EXPECT_EQ(wroteAt, -1) << "written once";
+                wroteAt = f;
+            }
+        }
+        EXPECT_GT(wroteAt * frame, 0.5 - 1e-6);
+        EXPECT_LE(wroteAt * frame, 0.5 + frame + 1e-6);
+        EXPECT_EQ(onDisk(dir, "coins"), 10);
+    }
+}
+
+// The engine's frame writes due settings, and going to the background writes them at once.
+TEST(Settings, EngineFlushesDueChangesAndOnEnteringTheBackground) {
+    std::string dir = rstest::tempDir("settings-engine-delay");
+    rstest::TestEngine te({.loadProject = false, .installModules = false, .dataDir = dir});
+    double now = 0;
+    te->settings().setClock([&] { return now; });
+    te->settings().setInt("COINS", 10);
+    te.frames(1);
+    EXPECT_EQ(onDisk(dir, "COINS"), -1) << "not before the delay";
+    now = 0.6;
+    te.frames(1);
+    EXPECT_EQ(onDisk(dir, "COINS"), 10);
+    te->settings().setInt("COINS", 20);
+    te->enterBackground();
+    EXPECT_EQ(onDisk(dir, "COINS"), 20);
+}
+
 TEST(Settings, EngineUsesTheDataFolder) {
     std::string dir = rstest::tempDir("settings-engine");
     {
