@@ -13,6 +13,7 @@
 
 #include "game/common/settings_keys.h"
 #include "game/level/autoplay_bot.h"
+#include "game/level/autoplay_report.h"
 #include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/scene/dump.h"
@@ -33,6 +34,9 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --autoplay        a bot plays: it taps the screens' buttons, looks, aims and fires, level
                     after level; at the end it prints one line of results
   --levels N        with --autoplay, end the run once N levels are decided (won or lost)
+  --report FILE     with --autoplay, write one row per level played to FILE (JSON when its name
+                    ends in .json, CSV otherwise): tower, character, result, seconds, shots,
+                    hits, lives lost, kills, coins; rewritten after every level
   --record FILE     record the run's input to FILE
   --replay FILE     replay a recorded run: its seed, first scene, stored settings and bot come
                     from the file (without --data-dir the settings stay in memory)
@@ -62,7 +66,7 @@ struct Options {
     std::optional<long> levels;
     bool verbose = false;
     bool debug = false;
-    std::string record, replay, dump, screenshot;
+    std::string record, replay, dump, screenshot, report;
 };
 
 // The longest --seconds taken: a day of game time. Past that the game's single-precision timers
@@ -203,6 +207,8 @@ int main(int argc, char** argv) {
             if (!value(o.dump)) return usageError("--dump needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return usageError("--screenshot needs a file");
+        } else if (a == "--report") {
+            if (!value(o.report) || o.report.empty()) return usageError("--report needs a file");
         } else {
             return usageError("unknown option " + a);
         }
@@ -212,6 +218,7 @@ int main(int argc, char** argv) {
         return usageError(
             "--autoplay and --replay exclude each other (a replay runs the bot its recording had)");
     if (o.levels && !o.autoplay) return usageError("--levels needs --autoplay");
+    if (!o.report.empty() && !o.autoplay) return usageError("--report needs --autoplay");
 
     catchStopSignals();  // before the loading, so that a stop asked for then is not lost
 
@@ -298,12 +305,17 @@ int main(int argc, char** argv) {
     }
 
     rs::Ref<game::AutoplayBot> bot;
+    rs::Ref<game::AutoplayReport> report;
     if (o.autoplay) {
         // The bot is a component of the game; it lives on a persistent entity of its own.
         rs::Entity& e = engine.createEntity("Autoplay");
         engine.dontDestroyOnLoad(e);
         bot = e.addComponent<game::AutoplayBot>();
         if (o.levels) bot->levelsToPlay = static_cast<int>(*o.levels);
+        if (!o.report.empty()) {
+            report = e.addComponent<game::AutoplayReport>();
+            report->path = o.report;
+        }
     }
 
     const bool headless = window == nullptr;
@@ -347,6 +359,10 @@ int main(int argc, char** argv) {
         }
     }
     engine.settings().flush();
+    if (game::AutoplayReport* r = report.get(); r && !r->finish()) {
+        std::fprintf(stderr, "rotorsiege: cannot write %s\n", o.report.c_str());
+        return 1;
+    }
     if (bot) {
         const rs::Settings& s = engine.settings();
         std::printf(

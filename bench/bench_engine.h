@@ -5,10 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 #include "platform/core/module.h"
 
 namespace bench {
+
+// Scenes written inline, as JSON objects (the library the engine reads them with).
+using Json = nlohmann::json;
 
 inline std::unique_ptr<rs::Engine> headlessEngine() {
     rs::EngineConfig config;

@@ -11,6 +11,7 @@
 // weapon, footsteps, stop, debug label), kv_enemy_ai_step.cpp (frame step, states, movement,
 // waypoints, attacks), kv_enemy_ai_perception.cpp (targets, sight, hearing) and
 // kv_enemy_ai_damage.cpp (hits, temperature, death).
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,11 @@ public:
     static constexpr const char* kMeleeType = "MeleeType";
     static constexpr const char* kVFXBloodParent = "VFXBloodParent";
     static constexpr const char* kArmIK = "ArmIK";
+    static constexpr const char* kHit = "Hit";
+    static constexpr const char* kType = "Type";
+    static constexpr const char* kSide = "Side";
+    static constexpr const char* kDead = "Dead";
+    static constexpr const char* kRoot = "Root";
     // A target's aim point is its position raised by this much (the head).
     static constexpr float kAimHeight = 1.6f;
 
@@ -250,6 +256,14 @@ private:
     rs::Entity* prepareEffect(const rs::Ref<rs::Entity>& effect);
     // Drops a chase whose target vanished (destroyed, or no candidate left).
     void dropLostTarget();
+    // The splatter leaves the body on a death, so its decals stay where they landed, and goes
+    // once they have faded.
+    void detachSplatter();
+    // Writes a material float on every renderer of MeshRenderers whose material has it.
+    void setRendererFloat(const char* property, float value);
+    // The temperature the material mixes were last written for (NaN: never), so a body at a
+    // steady temperature does not rewrite its materials every frame.
+    float mixedTemperature_ = std::numeric_limits<float>::quiet_NaN();
     float deltaTime() const;
     float now() const;
 };

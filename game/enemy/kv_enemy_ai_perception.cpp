@@ -6,6 +6,7 @@
 #include "game/common/layers.h"
 #include "game/common/tags.h"
 #include "game/enemy/kv_enemy_ai.h"
+#include "game/kitweapons/kv_fighters.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -37,8 +38,10 @@ bool inCone(const rs::Vec3& dir, const rs::Vec3& forward, float angle) {
 
 KvEnemyAI::Life KvEnemyAI::lifeOf(const rs::Entity& target) const {
     if (const auto* ai = target.getComponent<KvEnemyAI>()) return ai->dead ? Life::Dead : Life::Alive;
-    // A player character's health lives in its inventory, which decides once it carries one; a
-    // character tagged "Player" without it is taken as alive, or no soldier would ever aim at it.
+    // A player character's health lives in its inventory; a character tagged "Player" without
+    // one is taken as alive, or no soldier would ever aim at it.
+    if (std::optional<kv::Fighter> character = kv::CharacterFighter(target))
+        return character->dead ? Life::Dead : Life::Alive;
     if (!friendlyAI && target.compareTag(tags::Player)) return Life::Alive;
     return Life::Unknown;
 }

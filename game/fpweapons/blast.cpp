@@ -1,11 +1,17 @@
 #include "game/fpweapons/blast.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
+#include "game/common/teams.h"
 #include "game/fpweapons/explosive_barrel_script.h"
 #include "game/fpweapons/gas_tank_script.h"
 #include "game/fpweapons/target_script.h"
+#include "game/kitweapons/kv_fighters.h"
 #include "game/level/target_enemy.h"
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
@@ -53,6 +59,19 @@ void ApplyBlastHit(rs::Entity& e, const Blast& blast) {
             tank->isHit = true;
             if (blast.gasTankFuse >= 0) tank->explosionTimer = blast.gasTankFuse;
         }
+    } else if (e.compareTag(tags::Enemy) && blast.damage > 0) {
+        // The soldiers lose health only through the combat kit's hit, so the blast sends it as a
+        // kit bullet of the players' side would. The fall-off is measured to the body's middle.
+        std::optional<kv::Fighter> soldier = kv::EnemyFighter(e);
+        if (!soldier || soldier->dead || soldier->team == teams::Players) return;
+        const float d = glm::length(e.transform().position() + rs::Vec3(0, 1, 0) - blast.centre);
+        const float share = blast.radius > 0 ? 1.0f - std::min(d, blast.radius) / blast.radius : 1.0f;
+        const int damage = static_cast<int>(std::lround(static_cast<float>(blast.damage) * share));
+        if (damage <= 0) return;
+        e.sendMessage(msg::PlayerTeam, teams::Players);
+        e.sendMessage(msg::BulletPos, blast.centre);
+        e.sendMessage(msg::ApplyTempMod, 0.0f);
+        e.sendMessage(msg::ApplyDamage, damage);
     }
 }
 

@@ -17,13 +17,21 @@ struct Blast {
     bool hitsTargets = true;       // pop-up targets and practice figures fall (not to a gas tank)
     bool playsTargetDown = false;  // a projectile also starts the target's fall animation itself
     float gasTankFuse = -1;        // a tank caught is set off and bursts after this; < 0: its own fuse
+    // Damage to the soldiers it reaches, full at the centre and falling off to nothing at
+    // `radius`, sent as the combat kit's hit from the players' side. 0: soldiers are only pushed.
+    int damage = 0;
 };
+
+// The blast damage of the player's launcher projectiles and hand grenades, and of barrels.
+inline constexpr int kProjectileBlastDamage = 160;
+inline constexpr int kBarrelBlastDamage = 120;
 
 // Pushes every body within the blast and hands each entity reached to ApplyBlastHit.
 void ApplyBlast(rs::Engine& engine, const Blast& blast);
 
 // One entity caught in a blast, by the component that takes the hit: a practice figure falls, a
-// pop-up target goes down (once while it is down), a barrel is set off, a gas tank starts venting.
+// pop-up target goes down (once while it is down), a barrel is set off, a gas tank starts venting,
+// a living soldier of the other side takes the blast's damage.
 // The props and targets react only under their own tag; an entity without the matching component
 // is passed over.
 void ApplyBlastHit(rs::Entity& entity, const Blast& blast);

@@ -39,6 +39,7 @@ rs::Routine ExplosiveBarrelScript::Explode() {
     blast.radius = explosionRadius;
     blast.impulse = explosionForce * 50.0f;
     blast.gasTankFuse = 0.05f;
+    blast.damage = kBarrelBlastDamage;
     ApplyBlast(e, blast);
     if (rs::PhysicsWorld* world = rs::PhysicsWorld::of(e)) {
         rs::RaycastHit ground;

@@ -32,6 +32,7 @@ Blast ProjectileScript::BlastAt(const rs::Vec3& centre, float radius, float impu
     b.upwardsModifier = 3.0f;
     b.playsTargetDown = true;
     b.gasTankFuse = 0.05f;
+    b.damage = kProjectileBlastDamage;
     return b;
 }
 

@@ -116,6 +116,28 @@ public:
     void update() override;
     void lateUpdate() override;
     void onDestroy() override;
+
+    // Bullets (or beams) fired per shot and the magazine size as the weapon uses them: a designer
+    // value of 0 counts as 1, so no shot divides by zero or indexes an empty pool.
+    int shotSize() const { return BulletsPerShoot < 1 ? 1 : BulletsPerShoot; }
+    int magazineSize() const { return Bullets < 1 ? 1 : Bullets; }
+
+private:
+    void BuildPool();
+    void BuildBeams();
+    void LaunchBullet();
+    void PreparePhysics(rs::Entity& shot);
+    void FireBeam();
+    void AfterLaunch();
+    void FlashLight();
+    void ShakeCamera();
+    void AimAlongMuzzle();
+    void RefreshDisplay();
+    rs::Vec3 MuzzlePosition() const;
+    void HitWithMelee(rs::Entity& target);
+
+    rs::Ref<rs::Entity> beamsParent_;
+    uint32_t shotLayers_ = 0;
 };
 
 }  // namespace game

@@ -22,10 +22,23 @@ float ParticleSystem::random01() {
     return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
 }
 
+namespace {
+// Depth first, the entity itself first, inactive children included. Walked in place rather than
+// collected into a list: a weapon plays its muzzle flash with its children on every shot, and
+// that must not allocate.
+template <class F>
+void forEachSystemIn(Entity& e, F& f) {
+    for (const auto& c : e.components())
+        if (!c->destroyed())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) f(*p);
+    for (Transform* t : e.transform().children()) forEachSystemIn(t->entity(), f);
+}
+}  // namespace
+
 template <class F>
 void ParticleSystem::forTree(bool withChildren, F&& f) {
     if (!withChildren) return f(*this);
-    for (ParticleSystem* p : entity().getComponentsInChildren<ParticleSystem>(true)) f(*p);
+    forEachSystemIn(entity(), f);
 }
 
 void ParticleSystem::awake() {

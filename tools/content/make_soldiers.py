@@ -27,14 +27,14 @@ SHOULDER_X, SHOULDER_Y = 0.2, 0.38
 
 KINDS = {
     # name: visor, uniform, scale of the body, fields of KvEnemyAI, gun, ragdoll death
-    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "rifleman": {"visor": [0.2, 0.85, 1.0, 1], "uniform": [0.36, 0.42, 0.26, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
                  "ragdoll": True,
                  "ai": {"Health": 100, "normalSpeed": 0.75, "chasingSpeed": 2.0, "aimingSpeed": 0.3}},
-    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "enemy/rifle",
+    "guard": {"visor": [1.0, 0.6, 0.1, 1], "uniform": [0.3, 0.35, 0.45, 1], "bulk": 1.0, "gun": "kit/weapons/enemy_rifle",
               "ragdoll": False,
               "ai": {"Health": 100, "standInPlace": True, "normalSpeed": 0.75, "chasingSpeed": 2.0,
                      "aimingSpeed": 0.3, "lookAngle": 100}},
-    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "enemy/heavy_gun",
+    "heavy": {"visor": [1.0, 0.15, 0.15, 1], "uniform": [0.24, 0.24, 0.26, 1], "bulk": 1.25, "gun": "kit/weapons/enemy_minigun",
               "ragdoll": True,
               "ai": {"Health": 250, "normalSpeed": 0.5, "chasingSpeed": 1.2, "aimingSpeed": 0.2, "rotationSpeed": 0.08,
                      "damageThreshold": 80}},
@@ -88,6 +88,12 @@ def arm(side, uniform, skin, ragdoll, holds_gun, bulk):
             "children": [mesh("Mesh", (0, -UPPER / 2, 0), (0.1, UPPER / 2, 0.1), uniform, "Capsule"), fore]}
 
 
+# The body's visible parts, as paths from the soldier's root.
+MESHES = ["Body/Torso", "Body/Belt", "Body/Head/Mesh", "Body/Head/Helmet", "Body/Legs/Left", "Body/Legs/Right",
+          "Body/LeftArm/Mesh", "Body/LeftArm/LeftForearm/Mesh", "Body/RightArm/Mesh",
+          "Body/RightArm/RightForearm/Mesh"]
+
+
 def soldier(kind, spec):
     visor, uniform, bulk, ragdoll = spec["visor"], spec["uniform"], spec["bulk"], spec["ragdoll"]
     skin = [0.85, 0.68, 0.55, 1]
@@ -123,7 +129,13 @@ def soldier(kind, spec):
           "generalFootStepsVolume": 0.6,
           "damageSplatVFX": "template:enemy/blood_splatter",
           "deathVFX": "template:enemy/blood_pool",
+          # The pool lies on the floor the soldier died on, just above its top.
+          "deathVFXHeightOffset": 0.01,
           "explosiveDeathVFX": "template:enemy/exploded_body",
+          # A push of this many units of impulse away from the killing shot.
+          "ragdollForceFactor": 6,
+          # What flashes on a hit and shows frost or fire.
+          "MeshRenderers": [f"{path}#MeshRenderer" for path in MESHES],
           "DebugText": "DebugText#TextMesh"}
     ai.update(spec["ai"])
     return {"name": kind.capitalize(), "tag": "Enemy", "layer": "Enemy",
@@ -182,11 +194,17 @@ def effects():
     # The blown-apart body: loose pieces with frozen bodies that the blast sets free.
     uniform, skin, dark = [0.36, 0.42, 0.26, 1], [0.85, 0.68, 0.55, 1], [0.18, 0.18, 0.2, 1]
 
+    # The blast gives every piece the same impulse (20, KvCharacterRagdoll), so the pieces' weight
+    # decides how far they fly: at five times a body's own weight, with some air drag, they land a
+    # few metres off on the floor the soldier stood on instead of flying off the tower.
+    weight, drag = 5.0, 1.0
+
     def piece(name, pos, size, color, shape, collider, mass=1.0):
         e = mesh(name, pos, (1, 1, 1), color, shape)
         e["children"] = [mesh("Mesh", (0, 0, 0), size, color, shape)]
         del e["scale"]
-        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass},
+        e["components"] = [{"type": "Rigidbody", "enabled": False, "isKinematic": True, "mass": mass * weight,
+                            "drag": drag, "angularDrag": drag},
                            dict(collider, enabled=False)]
         return e
 

@@ -132,14 +132,36 @@ def yaw_towards(frm, to):
     return round(math.degrees(math.atan2(to[0] - frm[0], to[1] - frm[1])), 1)
 
 
+def difficulty(index):
+    """How hard tower `index` (2 to 10) fights: how closely its soldiers must line up on the player
+    before they fire (the attack angle in degrees: the smaller, the better the aim), how fast they
+    turn onto the player (the share of the turn closed each frame: the time from spotting the
+    player to the first shot), and how its heavies are spread: on every other floor from the
+    fourth tower, on every floor from the eighth."""
+    angle = round(5.0 - 0.35 * (index - 2), 2)
+    turn = round(0.12 + 0.015 * (index - 2), 3)
+    heavies = "none" if index < 4 else "alternate" if index < 8 else "every"
+    return angle, turn, heavies
+
+
+def armed(template, angle, turn, extra=None):
+    """A soldier's overrides: its attack angle and turn speed (heavies turn at two thirds)."""
+    ai = {"attackAngle": angle,
+          "rotationSpeed": round(turn * (2 / 3 if template == HEAVY_TEMPLATE else 1), 3)}
+    ai.update(extra or {})
+    return {".#KvEnemyAI": ai}
+
+
 def soldiers(name, k, enemies, index, covers, rng, group, children):
     """Guards behind the floor's cover (on the core's side, looking out over it) and patrollers on
-    routes of two to four points around the core; heavies join from the sixth tower."""
+    routes of two to four points around the core; heavies join as difficulty() says."""
+    angle, turn, heavies = difficulty(index)
     routes = {"name": "Routes", "children": []}
     free_covers = list(covers)
     rng.shuffle(free_covers)
     for i in range(enemies):
-        heavy = index >= 6 and i == enemies - 1 and (k + index) % 2 == 0
+        on_floor = heavies == "every" or (heavies == "alternate" and (k + index) % 2 == 0)
+        heavy = on_floor and i == enemies - 1
         guard = i % 2 == 0 and free_covers and not heavy
         if guard:
             a, r = free_covers.pop()
@@ -147,7 +169,8 @@ def soldiers(name, k, enemies, index, covers, rng, group, children):
             out = (r * 2 * math.cos(a), r * 2 * math.sin(a))
             group["children"].append({"template": GUARD_TEMPLATE, "name": f"Soldier{i}",
                                       "position": [round(pos[0], 2), 0, round(pos[1], 2)],
-                                      "rotation": [0, yaw_towards(pos, out), 0]})
+                                      "rotation": [0, yaw_towards(pos, out), 0],
+                                      "overrides": armed(GUARD_TEMPLATE, angle, turn)})
             continue
         start = rng.uniform(0, 2 * math.pi)
         points = rng.choice([2, 3, 4])
@@ -162,11 +185,12 @@ def soldiers(name, k, enemies, index, covers, rng, group, children):
             {"type": "KvWaypointsRoute", "waypoints": [f"{name}/Routes/{route}/{w['name']}" for w in wps],
              "timeToWait": ROUTE_WAIT, "oneWayPath": False}], "children": wps})
         first = wps[0]["position"]
-        group["children"].append({"template": HEAVY_TEMPLATE if heavy else RIFLEMAN_TEMPLATE, "name": f"Soldier{i}",
+        template = HEAVY_TEMPLATE if heavy else RIFLEMAN_TEMPLATE
+        group["children"].append({"template": template, "name": f"Soldier{i}",
                                   "position": first, "rotation": [0, round(math.degrees(start) + 90, 1), 0],
-                                  "overrides": {".#KvEnemyAI": {
+                                  "overrides": armed(template, angle, turn, {
                                       "waypointRoute": f"{name}/Routes/{route}#KvWaypointsRoute",
-                                      "waypointPingPong": points == 2}}})
+                                      "waypointPingPong": points == 2})})
     children.append(routes)
 
 

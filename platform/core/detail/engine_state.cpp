@@ -140,12 +140,16 @@ void EngineState::refreshActivation(Entity& e) {
     bool should =
         e.registered_ && !e.prototype_ && e.activeSelf_ && (!parent || parent->entity().activeInHierarchy_);
     bool changed = should != e.activeInHierarchy_;
+    // Callbacks may add or remove components and children, or change other entities (which come
+    // back here): each walk is over a snapshot, taken on a stack that nested calls share. Indices,
+    // not pointers, since a nested call may grow the stack.
     if (changed) {
         e.activeInHierarchy_ = should;
-        std::vector<Component*> comps;
-        comps.reserve(e.components_.size());
-        for (auto& c : e.components_) comps.push_back(c.get());
-        for (Component* c : comps) {
+        const size_t base = activationComponents_.size();
+        for (auto& c : e.components_) activationComponents_.push_back(c.get());
+        const size_t end = activationComponents_.size();
+        for (size_t i = base; i < end; ++i) {
+            Component* c = activationComponents_[i];
             if (c->destroyed()) continue;
             if (should) {
                 if (!e.activeInHierarchy_) break;  // a callback turned it off again
@@ -155,13 +159,19 @@ void EngineState::refreshActivation(Entity& e) {
                 stopRoutines(*c);
             }
         }
+        activationComponents_.resize(base);
     }
     // Children follow only when this entity changed: a child activated while its parent was off
     // is looked at again when the parent comes on.
     if (!changed) return;
-    std::vector<Transform*> children = e.transform_.children();
-    for (Transform* t : children)
+    const size_t base = activationChildren_.size();
+    for (Transform* t : e.transform_.children()) activationChildren_.push_back(t);
+    const size_t end = activationChildren_.size();
+    for (size_t i = base; i < end; ++i) {
+        Transform* t = activationChildren_[i];
         if (t->parent() == &e.transform_) refreshActivation(t->entity());
+    }
+    activationChildren_.resize(base);
 }
 
 // ---- ownership ----------------------------------------------------------------------------------

@@ -81,6 +81,11 @@ private:
     std::vector<Component*> ticks_[kTickPhaseCount];
     bool ticksHaveHoles_[kTickPhaseCount] = {};
     std::vector<Component*> pendingStart_;
+    // Snapshots of the components and children an activation change walks, kept as stacks that
+    // nested changes (a callback that activates another entity) push onto and pop back, so that
+    // (de)activating a pooled entity allocates nothing once they have grown.
+    std::vector<Component*> activationComponents_;
+    std::vector<Transform*> activationChildren_;
     std::vector<Ref<Entity>> delayed_;  // destroy at the end of the frame or after a delay
     // Destroyed objects wait here until the end of the frame, so no engine loop meets freed memory.
     std::vector<std::unique_ptr<Entity>> graveyard_;

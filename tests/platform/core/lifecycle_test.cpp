@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "support/test_engine.h"
+#include "tests/platform/allocation_counter.h"
 
 namespace {
 
@@ -63,6 +64,16 @@ public:
     }
 };
 RS_COMPONENT(CountsAfterDestroy, "TestCountsAfterDestroy") {}
+// Switches another entity on when it is enabled.
+class Activator : public rs::Component {
+public:
+    rs::Ref<rs::Entity> target;
+    void onEnable() override {
+        gCalls.push_back("relay.onEnable");
+        if (rs::Entity* t = target.get()) t->setActive(true);
+    }
+};
+RS_COMPONENT(Activator, "TestActivator") {}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -255,6 +266,47 @@ TEST_F(LifecycleTest, TicksOnlyForDeclaredPhases) {
     e.frame(0.05f);
     e.frame(0.05f);
     EXPECT_EQ(u->updates, 2);
+}
+
+TEST_F(LifecycleTest, ACallbackThatSwitchesAnotherTreeOnRunsItInsideTheWalk) {
+    // A's first component switches B (with a child) on from its onEnable: B's tree goes live
+    // inside A's activation, and A's own later components and children follow in order.
+    auto& b = e.createEntity("B");
+    add(b, "b");
+    add(e.createEntity("BChild", &b), "bChild");
+    b.setActive(false);
+    auto& a = e.createEntity("A");
+    a.setActive(false);
+    auto* relay = a.addComponent<Activator>();
+    relay->target = &b;
+    add(a, "a");
+    add(e.createEntity("AChild", &a), "aChild");
+    take();
+    a.setActive(true);
+    EXPECT_EQ(take(), (Calls{"relay.onEnable", "b.onEnable", "bChild.onEnable", "a.awake", "a.onEnable",
+                             "aChild.awake", "aChild.onEnable"}));
+    a.setActive(false);
+    EXPECT_EQ(take(), (Calls{"a.onDisable", "aChild.onDisable"}));
+}
+
+TEST_F(LifecycleTest, SwitchingAPooledEntityTreeOnAndOffAllocatesNothing) {
+    if (!rstest::countsAllocations()) GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    // A pooled bullet: a root with a few components and two children with their own.
+    auto& root = e.createEntity("Bullet");
+    for (int i = 0; i < 3; ++i) root.addComponent<UpdateOnly>();
+    for (const char* name : {"Tracer", "Trail"}) e.createEntity(name, &root).addComponent<UpdateOnly>();
+    // Once a frame, as a weapon relaunches its bullets (the tick lists close their gaps every
+    // frame). The first rounds warm the walk's scratch space and the frame's own lists.
+    auto relaunch = [&] {
+        root.setActive(false);
+        root.setActive(true);
+        e.frame(0.05f);
+    };
+    for (int i = 0; i < 10; ++i) relaunch();
+    const long before = rstest::allocationCount();
+    for (int i = 0; i < 50; ++i) relaunch();
+    EXPECT_EQ(rstest::allocationCount() - before, 0);
+    EXPECT_TRUE(root.transform().child(1)->entity().activeInHierarchy());
 }
 
 }  // namespace

@@ -1,50 +1,10 @@
 // Ray casts, sweeps and overlaps.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/physics/physics.h"
 #include "support/test_engine.h"
+#include "tests/platform/allocation_counter.h"
 #include "tests/platform/physics/physics_test_util.h"
-
-// Counts heap allocations made through operator new, to hold the buffer forms to their word. The
-// sanitizers bring their own operator new, so under them the count is not kept.
-#if defined(__SANITIZE_ADDRESS__)
-#define RS_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RS_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef RS_COUNT_ALLOCATIONS
-#define RS_COUNT_ALLOCATIONS 1
-#endif
-
-static std::atomic<long> gAllocations{0};
-#if RS_COUNT_ALLOCATIONS
-// These replace the global pair, so malloc and free do match; g++ 12 cannot see that once the
-// optimiser inlines them into a vector's destructor, and warns.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 using namespace rs;
 using rstest::TestEngine;
@@ -237,7 +197,7 @@ TEST_F(PhysicsQueries, MeshCollidersFromBoxesAndPrimitives) {
 }
 
 TEST_F(PhysicsQueries, BufferFormsAllocateNothing) {
-    if (!RS_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    if (!rstest::countsAllocations()) GTEST_SKIP() << "allocations are not counted under the sanitizers";
     for (int i = 0; i < 20; ++i)
         rstest::box(e, "B" + std::to_string(i), {0, 0, 3.0f + 2.0f * static_cast<float>(i)}, {1, 1, 1});
     Entity& root = e.createEntity("Body");
@@ -258,9 +218,9 @@ TEST_F(PhysicsQueries, BufferFormsAllocateNothing) {
         w.overlapSphere({3, 0, 1}, 3, out);
     };
     run();  // warm the world's scratch space
-    long before = gAllocations.load();
+    long before = rstest::allocationCount();
     for (int i = 0; i < 10; ++i) run();
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(rstest::allocationCount() - before, 0);
 }
 
 }  // namespace

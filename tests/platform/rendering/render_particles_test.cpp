@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/rendering/rendering.h"
 #include "support/test_engine.h"
+#include "tests/platform/allocation_counter.h"
 
 namespace {
 
@@ -98,6 +99,32 @@ TEST(Particles, PlayAndStopReachTheChildrenUnlessAskedNotTo) {
     EXPECT_GT(child->particleCount(), 0);
     ps->clear();
     EXPECT_EQ(child->particleCount(), 0);
+}
+
+TEST(Particles, ReplayingATreeOfBurstsAllocatesNothing) {
+    if (!rstest::countsAllocations()) GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    // A muzzle flash played with its children on every shot.
+    rstest::TestEngine t;
+    auto* ps = loadSystem(t, R"(, "looping": false, "duration": 0.05, "rateOverTime": 0, "burstCount": 4,
+                                "startLifetime": 0.05)",
+                          true);
+    long inCalls = 0;
+    auto shot = [&] {
+        long before = rstest::allocationCount();
+        ps->play();
+        inCalls += rstest::allocationCount() - before;
+        t.frames(6);
+        before = rstest::allocationCount();
+        ps->stop();
+        ps->clear();
+        inCalls += rstest::allocationCount() - before;
+    };
+    shot();  // warm: the particle lists have grown
+    inCalls = 0;
+    for (int i = 0; i < 20; ++i) shot();
+    EXPECT_EQ(inCalls, 0);
+    ps->play();
+    EXPECT_EQ(ps->particleCount(), 4);
 }
 
 TEST(Particles, SameSceneSameParticles) {
