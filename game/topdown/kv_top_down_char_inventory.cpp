@@ -362,7 +362,7 @@ void KvTopDownCharInventory::InitializeHUD() {
             }
             return false;
         };
-        Place at;
+        Place at{};
         if (place(totalPlayers, n, at)) {
             panel->setLocalPosition({at.panel.x, at.panel.y, 0});
             if (overlay) {
