@@ -85,6 +85,10 @@ def main():
     copy_json("input_map", [CONTENT / "input.json"])
     settings()
     tapes(sys.argv[1])
+    # The readers' own targets start from the same files.
+    for whole, reader in (("settings", "settings_read"), ("tape", "tape_read")):
+        shutil.rmtree(CORPUS / reader, ignore_errors=True)
+        shutil.copytree(CORPUS / whole, CORPUS / reader)
 
 
 if __name__ == "__main__":
