@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "game/common/settings_keys.h"
@@ -27,7 +28,8 @@ const char* kHelp = R"(usage: rotorsiege [options]
   --scene NAME      first scene (default: the first of the build list)
   --frames N        stop after N frames
   --seconds S       stop after S seconds of game time (at most 86400)
-  --dt S            headless frame time in seconds (default 1/60)
+  --dt S            frame time in seconds of a headless run (default 1/60); given in a window,
+                    every frame advances by S instead of the wall clock (comparable screenshots)
   --seed N          random seed (default 1)
   --data-dir DIR    folder of the stored settings (default $XDG_DATA_HOME/rotorsiege)
   --content DIR     content folder (default: the one of the source tree)
@@ -42,6 +44,10 @@ const char* kHelp = R"(usage: rotorsiege [options]
                     from the file (without --data-dir the settings stay in memory)
   --dump FILE       when the run ends, write every entity's state to FILE as JSON
   --screenshot FILE in a window, write the last frame to FILE as PNG when the run ends
+  --size WxH        the window's size in pixels (default 1280x720; each side 64 to 8192), and
+                    the screen size a headless run lays its screens out for
+  --gles            render through an OpenGL ES 3.0 context, as a phone does, even where desktop
+                    OpenGL 3.3 is offered (the log, with --verbose, names the context in use)
   --verbose         print info lines of the log too (warnings and errors are always printed)
   --debug           keep the test and debug controls: time-scale keys 1 to 5 and readout,
                     the sky panel
@@ -59,6 +65,7 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;
+    bool fixedDt = false;  // --dt given: a window run steps it too
     uint64_t seed = 1;
     std::string dataDir;
     std::string contentDir = ROTORSIEGE_CONTENT_DIR;
@@ -66,6 +73,8 @@ struct Options {
     std::optional<long> levels;
     bool verbose = false;
     bool debug = false;
+    bool gles = false;
+    int width = 1280, height = 720;
     std::string record, replay, dump, screenshot, report;
 };
 
@@ -104,6 +113,18 @@ bool parseNumber(const std::string& s, T& out) {
     } catch (...) {
         return false;
     }
+}
+
+// "WxH" with both sides in [64, 8192]: smaller cannot show a screen, larger is a typing slip.
+bool parseSize(const std::string& s, int& width, int& height) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    long w = 0, h = 0;
+    if (!parseNumber(s.substr(0, x), w) || !parseNumber(s.substr(x + 1), h)) return false;
+    if (w < 64 || w > 8192 || h < 64 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 // The stored settings a recording starts from, in the settings file's own encoding (floats
@@ -174,7 +195,12 @@ int main(int argc, char** argv) {
             o.verbose = true;
         else if (a == "--debug")
             o.debug = true;
-        else if (a == "--levels") {
+        else if (a == "--gles")
+            o.gles = true;
+        else if (a == "--size") {
+            if (!value(v) || !parseSize(v, o.width, o.height))
+                return usageError("--size needs WxH, each side a whole number from 64 to 8192");
+        } else if (a == "--levels") {
             long n;
             if (!value(v) || !parseNumber(v, n) || n < 1 || n > 1000000)
                 return usageError("--levels needs a whole number from 1 to 1000000");
@@ -193,6 +219,7 @@ int main(int argc, char** argv) {
         } else if (a == "--dt") {
             if (!value(v) || !parseNumber(v, o.dt) || !(o.dt > 0 && o.dt <= 1))
                 return usageError("--dt needs 0 < S <= 1");
+            o.fixedDt = true;
         } else if (a == "--seed") {
             if (!value(v) || !parseNumber(v, o.seed)) return usageError("--seed needs a whole number");
         } else if (a == "--data-dir") {
@@ -244,6 +271,8 @@ int main(int argc, char** argv) {
     if (tape && o.dataDir.empty()) config.dataDir.clear();
     config.seed = o.seed;
     config.debug = o.debug;
+    config.screenWidth = o.width;
+    config.screenHeight = o.height;
     rs::Engine engine(config);
     // Every line stays in the engine's log; the terminal gets the info lines only on request.
     engine.log().setMinimumEchoLevel(o.verbose ? rs::LogLevel::Info : rs::LogLevel::Warning);
@@ -270,6 +299,9 @@ int main(int argc, char** argv) {
             engine.log().info("no display: running headless");
         } else {
             rs::WindowOptions wo;
+            wo.width = o.width;
+            wo.height = o.height;
+            wo.gles = o.gles;
             window = rs::openWindow(engine, wo, &error);
             if (!window) engine.log().warning("no window ({}): running headless", error);
         }
@@ -339,8 +371,14 @@ int main(int argc, char** argv) {
         float dt = o.dt;
         if (window) {
             if (!window->pumpEvents(engine)) break;
+            if (engine.inBackground()) {
+                // Nothing to show and no time passing: wait for the return without a busy loop.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                last = Clock::now();
+                continue;
+            }
             auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            if (!o.fixedDt) dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
         engine.frame(dt);

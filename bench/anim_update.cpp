@@ -13,7 +13,7 @@ public:
     void FootStep() { ++steps; }
 };
 RS_COMPONENT(BenchSink, "AnimBenchSink") {
-    t.message("FootStep", &BenchSink::FootStep);
+    t.message(rs::MessageId{"FootStep"}, &BenchSink::FootStep);
 }
 
 rs::DataDocument tenStateController() {

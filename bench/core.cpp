@@ -19,7 +19,7 @@ public:
     void ApplyDamage(int d) { hits += d; }
 };
 RS_COMPONENT(Listener, "BenchListener") {
-    t.message("ApplyDamage", &Listener::ApplyDamage);
+    t.message(rs::MessageId{"ApplyDamage"}, &Listener::ApplyDamage);
 }
 
 class Sleeper : public rs::Component {

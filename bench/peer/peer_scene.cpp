@@ -4,10 +4,14 @@
 //
 //   peer_scene [FOLDER | LAYOUT_FILE] [--soldiers N]
 //
-// With a folder (the shared peer-scene folder by default) it runs layout_s30, _s100 and _s500 in
-// turn, or only the one for --soldiers N. Each run prints its counts and then its result line.
+// With a folder (the workload's copy beside this file by default) it runs layout_s30, _s100 and
+// _s500 in turn, or only the one for --soldiers N. A count with no layout file of its own (1000, to
+// see how the cost per soldier grows) takes the largest layout and adds soldiers placed by the
+// seeded generator under the layouts' own rules. Each run prints its counts, a hash of every
+// soldier's and bullet's final state (equal runs print equal hashes) and then its result line.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,8 +70,51 @@ bool readLayout(const std::string& file, Layout& out) {
     return !out.soldiers.empty();
 }
 
+// Soldiers added to a layout the way the shared layouts place theirs: anywhere on the arena at
+// least 8 units from the player, a unit clear of every box's side and of every other soldier.
+void extendLayout(Layout& layout, size_t soldiers) {
+    Random r(20240601);
+    auto clear = [&](const Vec3& p) {
+        if (glm::length(Vec2(p.x, p.z)) < 8.0f) return false;
+        for (const Vec3& o : layout.obstacles) {
+            float dx = std::max(std::fabs(p.x - o.x) - 1.0f, 0.0f),
+                  dz = std::max(std::fabs(p.z - o.z) - 1.0f, 0.0f);
+            if (dx * dx + dz * dz < 1.0f) return false;
+        }
+        for (const Vec3& s : layout.soldiers)
+            if (glm::length(Vec2(p.x - s.x, p.z - s.z)) < 1.0f) return false;
+        return true;
+    };
+    while (layout.soldiers.size() < soldiers) {
+        float x = r.range(-29.0f, 29.0f), z = r.range(-29.0f, 29.0f);
+        Vec3 p(x, 0.1f, z);
+        if (clear(p)) layout.soldiers.push_back(p);
+    }
+}
+
+// FNV-1a over the bits of the values, in order.
+struct StateHash {
+    uint64_t h = 1469598103934665603ull;
+    void add(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    }
+    void add(const Vec3& v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+};
+
 struct Counts {
     long rays = 0, visible = 0, paths = 0, moves = 0, fired = 0, hits = 0;
+    // Bullets fired again without having reported a contact: slowed by a collision nobody heard
+    // of (a missed contact report), or at the end of their life.
+    long slowed = 0, expired = 0;
 };
 
 struct Soldier {
@@ -142,7 +189,12 @@ public:
             PeerBullet& st = *bulletState[b];
             ++st.age;
             if (counting) counts.hits += st.hit;
-            bool again = frame == 0 || st.hit || st.age >= 120 || glm::length(bullets[b]->velocity()) < 20.0f;
+            const bool slowed = glm::length(bullets[b]->velocity()) < 20.0f;
+            bool again = frame == 0 || st.hit || st.age >= 120 || slowed;
+            if (counting && frame > 0 && !st.hit) {
+                counts.slowed += slowed;
+                counts.expired += !slowed && st.age >= 120;
+            }
             if (again) fire(b);
         }
         ++frame;
@@ -173,6 +225,17 @@ public:
 RS_COMPONENT(PeerDriver, "PeerDriver") {}
 
 namespace {
+
+// The measured frames on their own, so that an instruction count can be taken of them alone
+// (valgrind --tool=callgrind --toggle-collect=*measuredFrames*).
+[[gnu::noinline]] void measuredFrames(Engine& engine, std::vector<double>& ms) {
+    for (int f = 0; f < kMeasured; ++f) {
+        auto a = std::chrono::steady_clock::now();
+        engine.frame(kDt);
+        auto b = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+}
 
 int run(const Layout& layout) {
     EngineConfig cfg;
@@ -261,13 +324,9 @@ int run(const Layout& layout) {
 
     std::vector<double> ms;
     ms.reserve(kMeasured);
-    for (int f = 0; f < kWarmup + kMeasured; ++f) {
-        driver->counting = f >= kWarmup;
-        auto a = std::chrono::steady_clock::now();
-        engine.frame(kDt);
-        auto b = std::chrono::steady_clock::now();
-        if (f >= kWarmup) ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
+    for (int f = 0; f < kWarmup; ++f) engine.frame(kDt);
+    driver->counting = true;
+    measuredFrames(engine, ms);
     double mean = 0;
     for (double v : ms) mean += v;
     mean /= static_cast<double>(ms.size());
@@ -276,8 +335,17 @@ int run(const Layout& layout) {
     double p95 = sorted[static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1) + 0.5)];
     const Counts& c = driver->counts;
     const int n = static_cast<int>(layout.soldiers.size());
-    std::printf("counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld\n", n,
-                c.rays, c.visible, c.paths, c.moves, c.fired, c.hits);
+    StateHash hash;
+    for (const Soldier& s : driver->soldiers) hash.add(s.cc->transform().position());
+    for (Rigidbody* b : driver->bullets) {
+        hash.add(b->position());
+        hash.add(b->velocity());
+    }
+    std::printf(
+        "counts soldiers=%d rays=%ld visible=%ld paths=%ld moves=%ld bullets_fired=%ld hits=%ld "
+        "slowed_unreported=%ld expired=%ld\n",
+        n, c.rays, c.visible, c.paths, c.moves, c.fired, c.hits, c.slowed, c.expired);
+    std::printf("state hash=%016llx\n", static_cast<unsigned long long>(hash.h));
     std::printf(
         "peer rotorsiege soldiers=%d bullets=%d frames=%d physics_ms_mean=%.4f physics_ms_p95=%.4f "
         "bake_ms=%.3f\n",
@@ -303,23 +371,32 @@ int main(int argc, char** argv) {
         } else
             where = argv[i];
     }
-    std::vector<std::string> files;
+    // Each run: a layout file, and the soldier count to extend it to (0: as it stands).
+    std::vector<std::pair<std::string, size_t>> runs;
     std::error_code ec;
     if (fs::is_directory(where, ec)) {
+        auto file = [&](int n) {
+            return (fs::path(where) / ("layout_s" + std::to_string(n) + ".txt")).string();
+        };
+        if (only && !fs::exists(file(only), ec)) runs.push_back({file(500), static_cast<size_t>(only)});
         for (int n : {30, 100, 500})
-            if (!only || only == n)
-                files.push_back((fs::path(where) / ("layout_s" + std::to_string(n) + ".txt")).string());
+            if (!only || only == n) runs.push_back({file(n), 0});
     } else {
-        files.push_back(where);
+        runs.push_back({where, 0});
     }
     int rc = 0;
-    for (const std::string& f : files) {
+    for (const auto& [f, extendTo] : runs) {
         Layout layout;
         if (!readLayout(f, layout)) {
             std::fprintf(stderr, "peer_scene: %s: cannot read a layout with soldiers\n", f.c_str());
             rc = 1;
             continue;
         }
+        // The layouts are prefixes of one another: a smaller count takes the first soldiers.
+        if (extendTo > layout.soldiers.size())
+            extendLayout(layout, extendTo);
+        else if (extendTo > 0)
+            layout.soldiers.resize(extendTo);
         rc |= run(layout);
     }
     return rc;

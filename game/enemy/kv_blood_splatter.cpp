@@ -1,6 +1,7 @@
 #include "game/enemy/kv_blood_splatter.h"
 
 #include "game/common/layers.h"
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "game/common/tags.h"
 #include "platform/core/engine.h"
@@ -15,7 +16,7 @@ RS_COMPONENT(KvBloodSplatter, "KvBloodSplatter") {
     t.field("finalOrientation", &KvBloodSplatter::finalOrientation);
     t.field("splatNumber", &KvBloodSplatter::splatNumber);
     t.field("particles", &KvBloodSplatter::particles);
-    t.message("Splat", &KvBloodSplatter::Splat);
+    t.message(msg::Splat, &KvBloodSplatter::Splat);
 }
 
 void KvBloodSplatter::start() {

@@ -1,6 +1,7 @@
 #include "game/enemy/kv_character_ragdoll.h"
 
 #include "game/common/layers.h"
+#include "game/common/messages.h"
 #include "game/enemy/kv_destroy_timer.h"
 #include "game/kitweapons/kv_weapon.h"
 #include "platform/animation/animation.h"
@@ -17,7 +18,7 @@ RS_COMPONENT(KvCharacterRagdoll, "KvCharacterRagdoll") {
     t.field("active", &KvCharacterRagdoll::active);
     t.field("ragdollTimer", &KvCharacterRagdoll::ragdollTimer);
     t.field("activeRagdollTimer", &KvCharacterRagdoll::activeRagdollTimer);
-    t.message("SetExplosiveForce", &KvCharacterRagdoll::SetExplosiveForce);
+    t.message(msg::SetExplosiveForce, &KvCharacterRagdoll::SetExplosiveForce);
 }
 
 namespace {

@@ -16,6 +16,10 @@ RS_COMPONENT(KvDestroyTimer, "KvDestroyTimer") {
     t.field("FadeCurve", &KvDestroyTimer::FadeCurve);
 }
 
+void KvDestroyTimer::onEnable() {
+    Timer = 0;
+}
+
 void KvDestroyTimer::start() {
     if (!UseObjectPooling) return;
     if (rs::Entity* fx = DestroyFX.get()) {

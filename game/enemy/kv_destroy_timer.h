@@ -22,6 +22,9 @@ public:
     rs::Ref<rs::Renderer> FadeMaterial;
     rs::AnimationCurve FadeCurve;
 
+    // Counts from zero every time it runs again: a pooled entity that comes back keeps its timer,
+    // and without this it would vanish the moment it reappears.
+    void onEnable() override;
     void start() override;
     void update() override;
     void DestroyThis();

@@ -3,6 +3,7 @@
 // kv_enemy_ai_perception.cpp, damage in kv_enemy_ai_damage.cpp.
 #include <cmath>
 
+#include "game/common/messages.h"
 #include "game/common/random_ranges.h"
 #include "game/common/tags.h"
 #include "game/common/teams.h"
@@ -133,30 +134,18 @@ RS_COMPONENT(KvEnemyAI, "KvEnemyAI") {
     t.field("hearingDistance", &KvEnemyAI::hearingDistance);
     t.field("AreaMesh", &KvEnemyAI::AreaMesh);
     t.field("TargetArrow", &KvEnemyAI::TargetArrow);
-    t.message("FindPlayers", &KvEnemyAI::FindPlayers);
-    t.message("BulletPos", &KvEnemyAI::BulletPos);
-    t.message("ApplyTempMod", &KvEnemyAI::ApplyTempMod);
-    t.message("ApplyDamage", &KvEnemyAI::ApplyDamage);
-    t.message("ApplyDamageNoVFX", &KvEnemyAI::ApplyDamageNoVFX);
+    t.message(msg::FindPlayers, &KvEnemyAI::FindPlayers);
+    t.message(msg::BulletPos, &KvEnemyAI::BulletPos);
+    t.message(msg::ApplyTempMod, &KvEnemyAI::ApplyTempMod);
+    t.message(msg::ApplyDamage, &KvEnemyAI::ApplyDamage);
+    t.message(msg::ApplyDamageNoVFX, &KvEnemyAI::ApplyDamageNoVFX);
     // Animation events.
-    t.message("FootStep", &KvEnemyAI::FootStep);
-    t.message("MeleeEvent", &KvEnemyAI::MeleeEvent);
-    t.message("CanAttack", &KvEnemyAI::CanAttack);
-    t.message("SetCanAttack", &KvEnemyAI::SetCanAttack);
-    t.message("EndMelee", &KvEnemyAI::EndMelee);
-    t.message("RandomHitAnim", &KvEnemyAI::RandomHitAnim);
-    t.message("FindPlayers", &KvEnemyAI::FindPlayers);
-    t.message("BulletPos", &KvEnemyAI::BulletPos);
-    t.message("ApplyTempMod", &KvEnemyAI::ApplyTempMod);
-    t.message("ApplyDamage", &KvEnemyAI::ApplyDamage);
-    t.message("ApplyDamageNoVFX", &KvEnemyAI::ApplyDamageNoVFX);
-    // Animation events.
-    t.message("FootStep", &KvEnemyAI::FootStep);
-    t.message("MeleeEvent", &KvEnemyAI::MeleeEvent);
-    t.message("CanAttack", &KvEnemyAI::CanAttack);
-    t.message("SetCanAttack", &KvEnemyAI::SetCanAttack);
-    t.message("EndMelee", &KvEnemyAI::EndMelee);
-    t.message("RandomHitAnim", &KvEnemyAI::RandomHitAnim);
+    t.message(msg::FootStep, &KvEnemyAI::FootStep);
+    t.message(msg::MeleeEvent, &KvEnemyAI::MeleeEvent);
+    t.message(msg::CanAttack, &KvEnemyAI::CanAttack);
+    t.message(msg::SetCanAttack, &KvEnemyAI::SetCanAttack);
+    t.message(msg::EndMelee, &KvEnemyAI::EndMelee);
+    t.message(msg::RandomHitAnim, &KvEnemyAI::RandomHitAnim);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/common/tags.h"
 #include "platform/core/engine.h"
 
@@ -9,7 +10,7 @@ namespace game {
 
 RS_COMPONENT(NoiseMaker, "NoiseMaker") {
     t.field("height", &NoiseMaker::height);
-    t.message("MakeNoise", &NoiseMaker::MakeNoise);
+    t.message(msg::MakeNoise, &NoiseMaker::MakeNoise);
 }
 
 void NoiseMaker::MakeNoise(float loudness) {

@@ -1,12 +1,13 @@
 #include "game/fpweapons/skybox_changer.h"
 
+#include "game/common/messages.h"
 #include "platform/core/engine.h"
 
 namespace game {
 
 RS_COMPONENT(SkyboxChanger, "SkyboxChanger") {
     t.field("Skyboxes", &SkyboxChanger::Skyboxes);
-    t.message("ChangeSkybox", &SkyboxChanger::ChangeSkybox);
+    t.message(msg::ChangeSkybox, &SkyboxChanger::ChangeSkybox);
 }
 
 void SkyboxChanger::awake() {

@@ -1,5 +1,6 @@
 #include "game/fpweapons/skybox_rotator.h"
 
+#include "game/common/messages.h"
 #include "platform/core/engine.h"
 #include "platform/rendering/rendering.h"
 
@@ -8,7 +9,7 @@ namespace game {
 RS_COMPONENT(SkyboxRotator, "SkyboxRotator") {
     t.field("RotationPerSecond", &SkyboxRotator::RotationPerSecond);
     t.field("_rotate", &SkyboxRotator::_rotate);
-    t.message("ToggleSkyboxRotation", &SkyboxRotator::ToggleSkyboxRotation);
+    t.message(msg::ToggleSkyboxRotation, &SkyboxRotator::ToggleSkyboxRotation);
 }
 
 void SkyboxRotator::update() {

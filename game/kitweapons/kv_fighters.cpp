@@ -1,6 +1,7 @@
 #include "game/kitweapons/kv_fighters.h"
 
 #include "game/common/teams.h"
+#include "game/enemy/kv_destroyable_actor.h"
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
 
@@ -18,10 +19,10 @@ std::optional<Fighter> CharacterFighter(const rs::Entity& entity) {
     return Fighter{inventory->team, inventory->DamageFX.get(), inventory->isDead};
 }
 
-// Extension point: read KvDestroyableActor's team here once the destroyable props are part of the
-// build.
-std::optional<int> DestroyableTeam(const rs::Entity&) {
-    return std::nullopt;
+std::optional<int> DestroyableTeam(const rs::Entity& entity) {
+    const KvDestroyableActor* prop = entity.getComponent<KvDestroyableActor>();
+    if (!prop) return std::nullopt;
+    return prop->team;
 }
 
 int PlayerTeamOf(const rs::Entity& entity) {

@@ -4,9 +4,6 @@
 // character inventory (KvTopDownCharInventory), "Destroyable" the destroyable prop
 // (KvDestroyableActor). An entity without the component its tag implies is not a fighter and
 // receives nothing.
-//
-// The destroyable prop comes with its own subsystem; until it exists its lookup finds nothing. It
-// is filled in here, in one function, when its class lands.
 #include <optional>
 
 #include "platform/core/entity.h"

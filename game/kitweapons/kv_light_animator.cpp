@@ -1,5 +1,6 @@
 #include "game/kitweapons/kv_light_animator.h"
 
+#include "game/common/messages.h"
 #include "platform/core/engine.h"
 #include "platform/core/entity.h"
 
@@ -11,7 +12,7 @@ RS_COMPONENT(KvLightAnimator, "KvLightAnimator") {
     t.field("EndFactor", &KvLightAnimator::EndFactor);
     t.field("Timer", &KvLightAnimator::Timer);
     t.field("Animate", &KvLightAnimator::Animate);
-    t.message("AnimateLight", &KvLightAnimator::AnimateLight);
+    t.message(msg::AnimateLight, &KvLightAnimator::AnimateLight);
 }
 
 void KvLightAnimator::awake() {

@@ -85,17 +85,17 @@ RS_COMPONENT(KvWeapon, "KvWeapon") {
     t.field("turretWeapon", &KvWeapon::turretWeapon);
     t.field("team", &KvWeapon::team);
     // Operations bound by buttons and animation events in scene data.
-    t.message("Shoot", &KvWeapon::Shoot);
-    t.message("Reload", &KvWeapon::Reload);
-    t.message("PositiveReload", &KvWeapon::PositiveReload);
-    t.message("TryQuickReload", &KvWeapon::TryQuickReload);
-    t.message("CancelReload", &KvWeapon::CancelReload);
-    t.message("AIReload", &KvWeapon::AIReload);
-    t.message("WeaponEndReload", &KvWeapon::WeaponEndReload);
-    t.message("LoadAmmo", &KvWeapon::LoadAmmo);
-    t.message("SetupQuickReload", &KvWeapon::SetupQuickReload);
-    t.message("TurnOffLaser", &KvWeapon::TurnOffLaser);
-    t.message("AttackMelee", &KvWeapon::AttackMelee);
+    t.message(msg::Shoot, &KvWeapon::Shoot);
+    t.message(msg::Reload, &KvWeapon::Reload);
+    t.message(msg::PositiveReload, &KvWeapon::PositiveReload);
+    t.message(msg::TryQuickReload, &KvWeapon::TryQuickReload);
+    t.message(msg::CancelReload, &KvWeapon::CancelReload);
+    t.message(msg::AIReload, &KvWeapon::AIReload);
+    t.message(msg::WeaponEndReload, &KvWeapon::WeaponEndReload);
+    t.message(msg::LoadAmmo, &KvWeapon::LoadAmmo);
+    t.message(msg::SetupQuickReload, &KvWeapon::SetupQuickReload);
+    t.message(msg::TurnOffLaser, &KvWeapon::TurnOffLaser);
+    t.message(msg::AttackMelee, &KvWeapon::AttackMelee);
 }
 
 namespace {

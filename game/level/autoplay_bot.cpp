@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/messages.h"
 #include "game/common/scenes.h"
 #include "game/common/tags.h"
 #include "game/controls/fixed_touch_field.h"
@@ -24,6 +25,7 @@ RS_COMPONENT(AutoplayBot, "AutoplayBot") {
     t.field("lookGain", &AutoplayBot::lookGain);
     t.field("levelsWon", &AutoplayBot::levelsWon);
     t.field("levelsLost", &AutoplayBot::levelsLost);
+    t.field("touchOnly", &AutoplayBot::touchOnly);
 }
 
 namespace {
@@ -56,7 +58,7 @@ bool centreOf(const rs::Entity& e, rs::Vec2& out) {
     return true;
 }
 // The centre of an active, interactable button bound to `method`.
-bool buttonFor(rs::Engine& e, const char* method, rs::Vec2& out) {
+bool buttonFor(rs::Engine& e, const std::string& method, rs::Vec2& out) {
     for (rs::Button* b : e.findObjectsOfType<rs::Button>()) {
         if (!b->interactable) continue;
         for (const rs::UiCallback& call : b->onClick)
@@ -82,14 +84,14 @@ void AutoplayBot::update() {
     }
     sceneTime_ += e.time().unscaledDeltaTime();
     if (scene == scenes::Menu)
-        tapScreenButton("LoadLevel");
+        tapScreenButton(msg::LoadLevel);
     else if (scene == scenes::GameWin || scene == scenes::GameOver)
-        tapScreenButton("Restart");
+        tapScreenButton(msg::Restart);
     else
         playLevel();
 }
 
-void AutoplayBot::tapScreenButton(const char* method) {
+void AutoplayBot::tapScreenButton(const rs::MessageId& method) {
     rs::Input& in = engine().input();
     if (tapDown_) {
         // Up where it went down: the button sees a completed tap and clicks.
@@ -99,10 +101,9 @@ void AutoplayBot::tapScreenButton(const char* method) {
         return;
     }
     if (sceneTime_ < menuDelay) return;
-    if (!buttonFor(engine(), method, tapAt_)) {
-        if (!warnedNoButton_)
-            engine().log().warning("autoplay: \"{}\" has no button that calls {}", scene_, method);
-        warnedNoButton_ = true;
+    if (!buttonFor(engine(), method.name(), tapAt_)) {
+        noButtonWarning_.warning(engine().log(), "autoplay: \"{}\" has no button that calls {}", scene_,
+                                 method.name());
         return;
     }
     in.touchDown(kTapFinger, tapAt_);
@@ -169,7 +170,7 @@ void AutoplayBot::playLevel() {
     if (!camera) return liftFireFinger();
 
     GunScriptBase* gun = e.findObjectOfType<GunScriptBase>();
-    if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0) {
+    if (gun && gun->currentAmmo <= 0 && reloadCooldown_ == 0 && !touchOnly) {
         // The launchers refill by themselves; R is simply not read by them.
         in.pressKey(rs::Key::R);
         reloadKeyDown_ = true;

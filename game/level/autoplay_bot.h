@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/message.h"
 
 namespace rs {
 class Entity;
@@ -29,6 +31,8 @@ public:
     int levelsLost = 0;
     // Ends the run (Engine::quit) once this many levels are decided; 0 plays on.
     int levelsToPlay = 0;
+    // Plays as on a phone: fingers only, no keys (the guns reload by themselves when empty).
+    bool touchOnly = false;
 
     void update() override;
 
@@ -36,7 +40,7 @@ public:
     rs::Entity* nearestVisibleTarget(const rs::Vec3& eye, rs::Vec3& aimPoint) const;
 
 private:
-    void tapScreenButton(const char* method);
+    void tapScreenButton(const rs::MessageId& method);
     void playLevel();
     void liftFireFinger();
     void liftAllFingers();
@@ -45,7 +49,7 @@ private:
     float sceneTime_ = 0;
     bool tapDown_ = false;  // the tap finger is on a screen button; it lifts next frame
     rs::Vec2 tapAt_{0};
-    bool warnedNoButton_ = false;
+    rs::LogOnce noButtonWarning_;
     bool lookDown_ = false;
     rs::Vec2 lookAt_{0};
     bool fireDown_ = false;

@@ -1,5 +1,6 @@
 #include "game/level/game_manager.h"
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
@@ -25,10 +26,10 @@ RS_COMPONENT(GameManager, "GameManager") {
     t.field("CurrentLevel", &GameManager::CurrentLevel);
     t.field("players", &GameManager::players);
     t.field("Level", &GameManager::Level);
-    t.message("Score", &GameManager::Score);
-    t.message("AddMoney", &GameManager::AddMoney);
-    t.message("GameOver", &GameManager::GameOver);
-    t.message("GameWin", &GameManager::GameWin);
+    t.message(msg::Score, &GameManager::Score);
+    t.message(msg::AddMoney, &GameManager::AddMoney);
+    t.message(msg::GameOver, &GameManager::GameOver);
+    t.message(msg::GameWin, &GameManager::GameWin);
 }
 
 namespace {

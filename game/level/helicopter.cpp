@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/level/floor_manager.h"
 #include "platform/core/engine.h"
 
@@ -10,7 +11,7 @@ namespace game {
 RS_COMPONENT(Helicopter, "Helicopter") {
     t.field("speed", &Helicopter::speed);
     t.field("stepped", &Helicopter::stepped);
-    t.message("StepDown", &Helicopter::StepDown);
+    t.message(msg::StepDown, &Helicopter::StepDown);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
@@ -47,9 +48,9 @@ RS_COMPONENT(CharacterScroller, "CharacterScroller") {
     t.field("hasMoved", &CharacterScroller::hasMoved);
     t.field("audio", &CharacterScroller::audio);
     t.field("audioC", &CharacterScroller::audioC);
-    t.message("UnlockButton", &CharacterScroller::UnlockButton);
-    t.message("SelectButton", &CharacterScroller::SelectButton);
-    t.message("addMoeny", &CharacterScroller::addMoeny);
+    t.message(msg::UnlockButton, &CharacterScroller::UnlockButton);
+    t.message(msg::SelectButton, &CharacterScroller::SelectButton);
+    t.message(msg::addMoeny, &CharacterScroller::addMoeny);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "platform/core/engine.h"
 
@@ -9,9 +10,9 @@ namespace game::Tovek {
 
 RS_COMPONENT(CoinManager, "Tovek.CoinManager") {
     t.field("initialCoins", &CoinManager::initialCoins);
-    t.message("Reset", &CoinManager::Reset);
-    t.message("AddCoins", &CoinManager::AddCoins);
-    t.message("RemoveCoins", &CoinManager::RemoveCoins);
+    t.message(msg::Reset, &CoinManager::Reset);
+    t.message(msg::AddCoins, &CoinManager::AddCoins);
+    t.message(msg::RemoveCoins, &CoinManager::RemoveCoins);
 }
 
 int CoinManager::CoinsEvent::subscribe(Handler handler) {

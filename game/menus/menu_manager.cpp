@@ -1,5 +1,6 @@
 #include "game/menus/menu_manager.h"
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
@@ -19,14 +20,14 @@ RS_COMPONENT(MenuManager, "MenuManager") {
     t.field("coins", &MenuManager::coins);
     t.field("moreGameTxt", &MenuManager::moreGameTxt);
     t.field("serviceEmail", &MenuManager::serviceEmail);
-    t.message("LoadLevel", &MenuManager::LoadLevel);
-    t.message("Restart", &MenuManager::Restart);
-    t.message("Home", &MenuManager::Home);
-    t.message("Shop", &MenuManager::Shop);
-    t.message("RateUs", &MenuManager::RateUs);
-    t.message("MoreGames", &MenuManager::MoreGames);
-    t.message("ShowPrivacy", &MenuManager::ShowPrivacy);
-    t.message("ShareClick", &MenuManager::ShareClick);
+    t.message(msg::LoadLevel, &MenuManager::LoadLevel);
+    t.message(msg::Restart, &MenuManager::Restart);
+    t.message(msg::Home, &MenuManager::Home);
+    t.message(msg::Shop, &MenuManager::Shop);
+    t.message(msg::RateUs, &MenuManager::RateUs);
+    t.message(msg::MoreGames, &MenuManager::MoreGames);
+    t.message(msg::ShowPrivacy, &MenuManager::ShowPrivacy);
+    t.message(msg::ShareClick, &MenuManager::ShareClick);
 }
 
 void MenuManager::onEnable() {

@@ -1,5 +1,6 @@
 #include "game/menus/purchaser.h"
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "game/menus/coin_manager.h"
 #include "game/nativebridge/qn_sdk.h"
@@ -8,13 +9,13 @@
 namespace game::Coffer {
 
 RS_COMPONENT(purchaser, "Coffer.purchaser") {
-    t.message("Buy500", &purchaser::Buy500);
-    t.message("Buy1500", &purchaser::Buy1500);
-    t.message("Buy2000", &purchaser::Buy2000);
-    t.message("Buy5000", &purchaser::Buy5000);
-    t.message("BuyNonConsumable", &purchaser::BuyNonConsumable);
-    t.message("BuySubscription", &purchaser::BuySubscription);
-    t.message("BuyProductID", &purchaser::BuyProductID);
+    t.message(msg::Buy500, &purchaser::Buy500);
+    t.message(msg::Buy1500, &purchaser::Buy1500);
+    t.message(msg::Buy2000, &purchaser::Buy2000);
+    t.message(msg::Buy5000, &purchaser::Buy5000);
+    t.message(msg::BuyNonConsumable, &purchaser::BuyNonConsumable);
+    t.message(msg::BuySubscription, &purchaser::BuySubscription);
+    t.message(msg::BuyProductID, &purchaser::BuyProductID);
 }
 
 void purchaser::Buy500() {

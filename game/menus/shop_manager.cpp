@@ -1,5 +1,6 @@
 #include "game/menus/shop_manager.h"
 
+#include "game/common/messages.h"
 #include "game/common/scenes.h"
 #include "game/menus/ui_manager.h"
 #include "platform/core/engine.h"
@@ -7,7 +8,7 @@
 namespace game {
 
 RS_COMPONENT(ShopManager, "ShopManager") {
-    t.message("LoadMenu", &ShopManager::LoadMenu);
+    t.message(msg::LoadMenu, &ShopManager::LoadMenu);
 }
 
 const QN::AdHandler& ShopManager::interHandler() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/messages.h"
 #include "platform/core/engine.h"
 
 namespace rs {
@@ -46,14 +47,14 @@ RS_COMPONENT(SoundManager, "Tovek.SoundManager") {
     t.field("rewarded", &SoundManager::rewarded);
     t.field("audioSource", &SoundManager::audioSource);
     t.field("musicState", &SoundManager::musicState);
-    t.message("ToggleMute", &SoundManager::ToggleMute);
-    t.message("ToggleMusic", &SoundManager::ToggleMusic);
-    t.message("SetMute", &SoundManager::SetMute);
-    t.message("PauseMusic", &SoundManager::PauseMusic);
-    t.message("ResumeMusic", &SoundManager::ResumeMusic);
-    t.message("StopMusic", &SoundManager::StopMusic);
-    t.message("PlayButtonSound", &SoundManager::PlayButtonSound);
-    t.message("PlayBackgroundMusic", &SoundManager::PlayBackgroundMusic);
+    t.message(msg::ToggleMute, &SoundManager::ToggleMute);
+    t.message(msg::ToggleMusic, &SoundManager::ToggleMusic);
+    t.message(msg::SetMute, &SoundManager::SetMute);
+    t.message(msg::PauseMusic, &SoundManager::PauseMusic);
+    t.message(msg::ResumeMusic, &SoundManager::ResumeMusic);
+    t.message(msg::StopMusic, &SoundManager::StopMusic);
+    t.message(msg::PlayButtonSound, &SoundManager::PlayButtonSound);
+    t.message(msg::PlayBackgroundMusic, &SoundManager::PlayBackgroundMusic);
 }
 
 int SoundManager::StatusEvent::subscribe(Handler handler) {

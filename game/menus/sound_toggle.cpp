@@ -1,5 +1,6 @@
 #include "game/menus/sound_toggle.h"
 
+#include "game/common/messages.h"
 #include "game/menus/sound_manager.h"
 
 namespace game {
@@ -9,7 +10,7 @@ RS_COMPONENT(SoundToggle, "SoundToggle") {
     t.field("label", &SoundToggle::label);
     t.field("onText", &SoundToggle::onText);
     t.field("offText", &SoundToggle::offText);
-    t.message("Toggle", &SoundToggle::Toggle);
+    t.message(msg::Toggle, &SoundToggle::Toggle);
 }
 
 void SoundToggle::Toggle() {

@@ -1,5 +1,6 @@
 #include "game/menus/ui_manager.h"
 
+#include "game/common/messages.h"
 #include "game/common/saturating.h"
 #include "game/common/scenes.h"
 #include "game/common/settings_keys.h"
@@ -11,9 +12,9 @@ RS_COMPONENT(UIManager, "UIManager") {
     t.field("CurrentLevelText", &UIManager::CurrentLevelText);
     t.field("Totalcoins", &UIManager::Totalcoins);
     t.field("CurrentLevel", &UIManager::CurrentLevel);
-    t.message("LoadMenu", &UIManager::LoadMenu);
-    t.message("Shop", &UIManager::Shop);
-    t.message("Restart", &UIManager::Restart);
+    t.message(msg::LoadMenu, &UIManager::LoadMenu);
+    t.message(msg::Shop, &UIManager::Shop);
+    t.message(msg::Restart, &UIManager::Restart);
 }
 
 void bannerAfterInterstitial(QN::AdState state) {

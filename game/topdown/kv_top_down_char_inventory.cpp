@@ -138,19 +138,29 @@ RS_COMPONENT(KvTopDownCharInventory, "KvTopDownCharInventory") {
     t.field("Canvases", &I::Canvases);
     t.field("ArmIKTarget", &I::ArmIKTarget);
     t.field("CharacterIKController", &I::CharacterIKController);
-    t.message("ApplyDamage", &I::ApplyDamage);
-    t.message("ApplyDamageNoVFX", &I::ApplyDamageNoVFX);
-    t.message("ApplyTempMod", &I::ApplyTempMod);
-    t.message("PlayerTeam", &I::PlayerTeam);
-    t.message("BulletPos", &I::BulletPos);
-    t.message("SetNewSpeed", &I::SetNewSpeed);
-    t.message("MakeNoise", &I::MakeNoise);
-    t.message("SetHealth", &I::SetHealth);
-    t.message("QuickReloadActive", &I::QuickReloadActive);
+    t.message(msg::ApplyDamage, &I::ApplyDamage);
+    t.message(msg::ApplyDamageNoVFX, &I::ApplyDamageNoVFX);
+    t.message(msg::ApplyTempMod, &I::ApplyTempMod);
+    t.message(msg::PlayerTeam, &I::PlayerTeam);
+    t.message(msg::BulletPos, &I::BulletPos);
+    t.message(msg::SetNewSpeed, &I::SetNewSpeed);
+    t.message(msg::MakeNoise, &I::MakeNoise);
+    t.message(msg::SetHealth, &I::SetHealth);
+    t.message(msg::QuickReloadActive, &I::QuickReloadActive);
+    t.message(msg::EndReload, &I::EndReload);
+    t.message(msg::LoadGrenades, &I::LoadGrenades);
+    t.message(msg::StopUse, &I::StopUse);
+    t.message(msg::PickupKey, &I::PickupKey);
+    t.message(msg::PickupWeapon, &I::PickupWeapon);
     // Animation events.
-    t.message("FootStep", &I::FootStep);
-    t.message("RollSound", &I::RollSound);
-    t.message("SpawnTeleportFX", &I::SpawnTeleportFX);
+    t.message(msg::FootStep, &I::FootStep);
+    t.message(msg::RollSound, &I::RollSound);
+    t.message(msg::SpawnTeleportFX, &I::SpawnTeleportFX);
+    t.message(msg::ThrowG, &I::ThrowG);
+    t.message(msg::EndThrow, &I::EndThrow);
+    t.message(msg::MeleeEvent, &I::MeleeEvent);
+    t.message(msg::EndMelee, &I::EndMelee);
+    t.message(msg::EndPickup, &I::EndPickup);
 }
 
 namespace {
@@ -633,22 +643,6 @@ void KvTopDownCharInventory::SpawnTeleportFX() {
 
 void KvTopDownCharInventory::UnparentTransforms(rs::Entity* target) {
     if (target) target->transform().setParent(nullptr, true);
-}
-
-// ---- weapons and items ---------------------------------------------------------------------
-// The weapon slots, grenades, keys, compass and use targets are the weapons-and-items half of
-// this component; the set-up and the death only reach the operations below.
-
-void KvTopDownCharInventory::InstantiateWeapons() {
-    // Created with the weapons and items: until then a character starts with empty slots.
-}
-
-void KvTopDownCharInventory::QuickReloadActive(bool active) {
-    if (rs::Entity* panel = quickReloadPanel.get()) panel->setActive(active);
-}
-
-void KvTopDownCharInventory::EnableArmIK(bool active) {
-    if (KvCharacterIK* ik = CharacterIKController.get(); ik && useArmIK) ik->ikActive = active;
 }
 
 }  // namespace game

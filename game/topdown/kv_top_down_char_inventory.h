@@ -29,6 +29,7 @@ class KvBloodSplatter;
 class KvCharacterIK;
 class KvCharControllerLink;
 class KvWeaponList;
+class KvWeapon;
 
 class KvTopDownCharInventory : public rs::Component {
 public:
@@ -177,10 +178,41 @@ public:
     void SpawnTeleportFX();
     void UnparentTransforms(rs::Entity* target);
 
-    // ---- weapons and items: the steps of set-up and death that reach them ----
+    // ---- weapons and items (kv_top_down_char_inventory_items.cpp) ----
     void InstantiateWeapons();
-    void QuickReloadActive(bool active);
+    void LoadBulletsAndClipsState(int slot);
+    void PickupWeapon(int weaponIndex);
+    void InitializeWeapons();
+    void ChangeToWeapon(int slot);
+    void ChangeWeapon();
+    void EquipWeapon(bool armed);
     void EnableArmIK(bool active);
+    void WeaponReload();
+    void EndReload();
+    void QuickReloadActive(bool active);
+    void ThrowG();
+    void EndThrow();
+    void LoadGrenades(int quantity);
+    void MeleeEvent();
+    void EndMelee();
+    void StartUsingGeneric(const std::string& trigger);
+    void StopUse();
+    void EndPickup();
+    void PickupItem();
+    void PickupKey(int key);
+    void ActivateCompass(rs::Entity* target);
+    void DeactivateCompass();
+    void TestAssignTarget();
+    void onTriggerStay(rs::Collider& other) override;
+    void onTriggerExit(rs::Collider& other) override;
+    void lateUpdate() override;  // compass and aiming arm
+
+    // The weapon in the active slot, or null.
+    KvWeapon* activeWeapon() const;
+    // The grenade force of a throw at the current aim point (before it is applied).
+    rs::Vec3 grenadeForce(float bulletSpeed) const;
+    // Seconds a use or a pick-up may wait for its closing event before it is cancelled.
+    static constexpr float kUseTimeout = 6.0f;
 
     // The controller on this entity, or null (a helicopter level's player has none).
     KvCharControllerLink* controller() const;
@@ -201,7 +233,10 @@ private:
     // True when `e` is one of this character's own HUD canvases or inside one.
     bool inOwnHud(const rs::Entity& e) const;
     rs::Entity& bloodParent();
-    float mixedTemperature_ = -1;  // the temperature the material mixes were last written for
+    float mixedTemperature_ = -1;    // the temperature the material mixes were last written for
+    float useTimer_ = 0;             // seconds the running use or pick-up has waited
+    rs::Ref<rs::Entity> useDevice_;  // the device being used (none for a pick-up)
+    bool usingDevice_ = false;       // a device use runs (so a device gone in the middle is told apart)
 };
 
 }  // namespace game

@@ -184,6 +184,10 @@ public:
     void setVolume(float v);
     bool paused() const { return paused_; }
     void setPaused(bool p);
+    // The app in the background silences the mix too, without touching the game's own pause.
+    void onPause(Engine& engine, bool paused) override;
+    bool suspended() const { return suspended_; }
+    bool mixPaused() const { return paused_ || suspended_; }
     AudioListener* activeListener() const;
 
     void add(AudioSource& s);
@@ -200,7 +204,9 @@ private:
     std::vector<std::pair<AudioClipRef, uint32_t>> buffers_;  // keeps the clips alive
     float volume_ = 1;
     bool paused_ = false;
+    bool suspended_ = false;
     bool walking_ = false;
+    void pauseMix(bool wasPaused);
 };
 
 }  // namespace rs

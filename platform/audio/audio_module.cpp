@@ -83,8 +83,20 @@ void AudioModule::setVolume(float v) {
 }
 
 void AudioModule::setPaused(bool p) {
-    if (p == paused_) return;
+    const bool was = mixPaused();
     paused_ = p;
+    pauseMix(was);
+}
+
+void AudioModule::onPause(Engine&, bool p) {
+    const bool was = mixPaused();
+    suspended_ = p;
+    pauseMix(was);
+}
+
+void AudioModule::pauseMix(bool wasPaused) {
+    const bool p = mixPaused();
+    if (p == wasPaused) return;
     // Sources paused on their own stay paused when the mix resumes.
     for (AudioSource* s : sources_) {
         if (!s) continue;
@@ -136,7 +148,7 @@ void AudioModule::onRender(Engine& engine) {
     walking_ = true;
     for (size_t i = 0; i < sources_.size(); ++i)
         if (AudioSource* s = sources_[i]; s && s->isActiveAndEnabled()) {
-            s->advance(dt, paused_);
+            s->advance(dt, mixPaused());
             s->sync();
         }
     walking_ = false;

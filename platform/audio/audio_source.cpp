@@ -75,7 +75,7 @@ void AudioSource::play() {
     startFrame_ = engine().time().frameCount();
     if (auto* m = module()) {
         voice_ = m->device().startVoice(m->bufferFor(current_), params(1, loop), 0);
-        if (m->paused()) m->device().pauseVoice(voice_, true);
+        if (m->mixPaused()) m->device().pauseVoice(voice_, true);
     }
 }
 
@@ -91,7 +91,7 @@ void AudioSource::pause() {
 void AudioSource::unPause() {
     if (!isPaused()) return;
     state_ = State::Playing;
-    if (auto* m = module(); m && !m->paused()) {
+    if (auto* m = module(); m && !m->mixPaused()) {
         m->device().pauseVoice(voice_, false);
         for (OneShot& o : oneShots_) m->device().pauseVoice(o.voice, false);
     }
@@ -117,7 +117,7 @@ void AudioSource::setTime(float seconds) {
             // Restart the device voice at the new offset.
             stopVoice(voice_);
             voice_ = m->device().startVoice(m->bufferFor(current_), params(1, loop), position_);
-            if (state_ == State::Paused || m->paused()) m->device().pauseVoice(voice_, true);
+            if (state_ == State::Paused || m->mixPaused()) m->device().pauseVoice(voice_, true);
         }
 }
 
@@ -129,7 +129,7 @@ void AudioSource::playOneShot(const AudioClipRef& c, float volumeScale) {
     o.startFrame = engine().time().frameCount();
     if (auto* m = module()) {
         o.voice = m->device().startVoice(m->bufferFor(c), params(volumeScale, false), 0);
-        if (m->paused() || state_ == State::Paused) m->device().pauseVoice(o.voice, true);
+        if (m->mixPaused() || state_ == State::Paused) m->device().pauseVoice(o.voice, true);
     }
     oneShots_.push_back(std::move(o));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/detail/engine_state.h"
+#include "platform/scene/detail/scene_access.h"
 
 namespace rs {
 
@@ -31,7 +32,7 @@ Engine::~Engine() {
     std::vector<Entity*> roots = state_->roots;
     for (Entity* r : roots) state_->destroyImmediate(*r);
     state_->sweep();
-    scenes_->releaseAssets();
+    detail::SceneAccess::releaseAssets(*scenes_);
     state_->sweep();
     while (!state_->modules.empty()) state_->modules.pop_back();
     settings_.flush();
@@ -80,6 +81,9 @@ void Engine::frame(float dt) {
     detail::EngineState& s = *state_;
     RS_ASSERT(!s.inTick());
     if (dt < 0) dt = 0;
+    // In the background nothing moves; the first frame back spans the stay away and is dropped.
+    if (background_ || returning_) dt = 0;
+    returning_ = false;
     // frameCount is the number of the frame being run (1 for the first) and, between frames,
     // of the last one run.
     ++time_.frameCount_;
@@ -128,13 +132,25 @@ void Engine::frame(float dt) {
     // 11. destroys, scene switch
     s.processDelayedDestroys();
     s.sweep();
-    scenes_->processPendingLoad();
+    detail::SceneAccess::processPendingLoad(*scenes_);
     s.sweep();
     settings_.flushIfDue();
 }
 
 void Engine::enterBackground() {
     settings_.flush();
+    if (background_) return;
+    background_ = true;
+    log_.info("paused: the app is in the background");
+    state_->forEachModule([&](EngineModule& m) { m.onPause(*this, true); });
+}
+
+void Engine::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    returning_ = true;
+    log_.info("resumed: the app is in the foreground");
+    state_->forEachModule([&](EngineModule& m) { m.onPause(*this, false); });
 }
 
 // ---- creation and destruction -------------------------------------------------------------

@@ -90,9 +90,14 @@ public:
     // waited their flush delay (see Settings).
     void frame(float dt);
     // The app is going to the background or is being paused (the window layer calls this when
-    // the app is sent away, minimised, hidden or left): stored settings are written now, because
-    // the system may end a background app without another word.
+    // the app is sent away, minimised or hidden): stored settings are written now, because the
+    // system may end a background app without another word; game time and sound stop (frames
+    // run while in the background advance no clock, and every module hears onPause).
     void enterBackground();
+    // Back in the foreground: the game continues where it stopped. The first frame after the
+    // return advances no clock either, since its frame time spans the whole stay away.
+    void enterForeground();
+    bool inBackground() const { return background_; }
     bool quitRequested() const { return quit_; }
     void quit() { quit_ = true; }
     // Records the frames' input and frame times to a tape, or plays them back from one.
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<ShareSheet> share_;
     int screenWidth_ = 1280, screenHeight_ = 720;
     bool quit_ = false;
+    bool background_ = false;
+    bool returning_ = false;  // the next frame is the first after a stay in the background
 };
 
 }  // namespace rs

@@ -23,6 +23,9 @@ public:
     // Before the entities of a scene are destroyed, and after a new scene was built.
     virtual void onSceneUnloading(Engine&) {}
     virtual void onSceneLoaded(Engine&) {}
+    // The app went to the background (true) or came back (false): a module that runs on its own
+    // clock or drives a device (sound) stops and continues here.
+    virtual void onPause(Engine&, bool /*paused*/) {}
 };
 
 }  // namespace rs

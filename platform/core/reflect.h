@@ -4,8 +4,11 @@
 //
 //     RS_COMPONENT(Helicopter, "Helicopter") {
 //         t.field("speed", &Helicopter::speed);
-//         t.message("StepDown", &Helicopter::StepDown);
+//         t.message(msg::StepDown, &Helicopter::StepDown);
 //     }
+//
+// Receivers are bound by MessageId, like the senders, so the names live as constants in one place
+// and a misspelled one does not compile.
 //
 // That table drives the scene loader, template copying, the state dump and message dispatch.
 // Code defaults are the constructor's; the table only names and types the fields. A numeric
@@ -281,7 +284,7 @@ public:
     }
 
     template <class C>
-    TypeBuilder& message(const char* name, void (C::*method)()) {
+    TypeBuilder& message(const MessageId& name, void (C::*method)()) {
         return bind(name, [method](Reflected& r, const MessageArg&) {
             (static_cast<C&>(static_cast<T&>(r)).*method)();
             return true;
@@ -289,7 +292,7 @@ public:
     }
 
     template <class C, class A>
-    TypeBuilder& message(const char* name, void (C::*method)(A)) {
+    TypeBuilder& message(const MessageId& name, void (C::*method)(A)) {
         using D = std::remove_cvref_t<A>;
         return bind(name, [method](Reflected& r, const MessageArg& a) {
             if constexpr (std::is_same_v<D, MessageArg>) {
@@ -321,11 +324,13 @@ private:
         };
         return f;
     }
-    TypeBuilder& bind(const char* name, MessageHandler h) {
-        MessageId id(name);
+    TypeBuilder& bind(const MessageId& id, MessageHandler h) {
+        // An unnamed id is a name constant read before it was initialised: no message would ever
+        // reach this receiver.
+        if (!id.valid()) throw std::logic_error("receiver bound to an unnamed message");
         if (info_.handlers.size() <= id.id()) info_.handlers.resize(id.id() + 1);
         info_.handlers[id.id()] = std::move(h);
-        info_.messageNames.push_back(name);
+        info_.messageNames.push_back(id.name());
         return *this;
     }
     TypeInfo& info_;

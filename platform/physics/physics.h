@@ -17,7 +17,10 @@
 //   - a character controller moves only through move()/simpleMove(); a rigid body on the same
 //     entity stays dormant while the controller is enabled (the controller is the entity's body).
 // Entity poses are read at the start of every step and by syncTransforms(); a collider's own
-// setters, a controller's move() and a body's setPosition() take effect at once.
+// setters, a controller's move() and a body's setPosition() take effect at once. A dynamic body
+// teleported so (setPosition, setRotation or its entity's pose) starts its contacts anew: what it
+// touched before gets an exit report at the next step and what it touches then an enter, even the
+// same collider (a pooled bullet fired again into the figure it has just hit hears the new hit).
 //
 // Registration: colliders and bodies join the world in onEnable and leave it in onDisable (which
 // also runs before onDestroy), so a disabled or destroyed collider is invisible to queries at
@@ -35,7 +38,19 @@
 // collider to pass through. The trigger rule QueryTriggers::Default means the project default,
 // content/physics.json "queriesHitTriggers", which is true when the file does not say: queries hit
 // triggers unless told to ignore them. A query that starts inside a collider does not report that
-// collider, except the *All sweeps and the overlaps, which report it at distance 0.
+// collider, except the *All sweeps and the overlaps, which report it at distance 0. Spheres, boxes
+// and capsules are tested exactly (meshes by the library), so a ray that passes a shape by a
+// hair misses it. A collider whose entity changes layer between steps is found by the new
+// layer's queries from the next step (or syncTransforms()) on, as a moved entity is; the filter
+// itself always reads the layer as it is.
+//
+// Fast bodies: a body under continuous collision that is a sphere, or a box or capsule small
+// enough (bullets, casings), is swept by the engine itself while it moves faster than the
+// continuous-collision threshold: it stops at what it meets, or bounces by the pair's bounciness,
+// pushes a dynamic body it meets, and reports onCollisionEnter with the point, normal and relative
+// velocity of the meeting, always, however it was turned. Triggers it passes through in a step
+// hear it. (Two fast bodies that meet both hear it; the one that swept into the other is stopped
+// or turned, the other flies on unpushed.)
 //
 // Determinism: one thread, fixed steps and registration order make equal runs give equal results
 // bit for bit.

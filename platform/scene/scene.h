@@ -14,6 +14,9 @@ namespace rs {
 
 class Engine;
 class Entity;
+namespace detail {
+struct SceneAccess;
+}
 
 // A designer-edited object that lives outside the scene (settings assets, weapon lists, waves).
 class DataAsset : public Reflected {
@@ -69,12 +72,12 @@ public:
     // A content file's path, refusing names that would leave the content folder.
     std::string contentFile(const std::string& folder, const std::string& name) const;
 
-    // Engine internals.
-    void processPendingLoad();
-    void releaseAssets();
-
 private:
     friend class SceneLoader;
+    friend struct detail::SceneAccess;
+    // The engine's frame end and shutdown (through detail::SceneAccess).
+    void processPendingLoad();
+    void releaseAssets();
     bool commit(const std::string& name, const DataReader& scene, std::string* error);
 
     Engine& engine_;

@@ -12,6 +12,9 @@ struct WindowOptions {
     int width = 1280, height = 720;
     std::string title = "Rotor Siege";
     bool vsync = true;
+    // Asks for the OpenGL ES 3.0 context a phone gets, even where desktop GL 3.3 core is offered,
+    // so the phone's shader dialect and GL subset run on the desktop too.
+    bool gles = false;
 };
 
 class Window {

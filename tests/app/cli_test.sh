@@ -9,6 +9,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$bin" --help > "$work/help" || fail "--help exits non-zero"
 grep -q -- "--replay FILE" "$work/help" || fail "--help lists the options"
+grep -q -- "--gles " "$work/help" || fail "--help names --gles"
+grep -q -- "--size WxH" "$work/help" || fail "--help names --size"
 
 "$bin" --headless --bogus 2> "$work/err"; [ $? -eq 2 ] || fail "an unknown option exits 2"
 
@@ -36,8 +38,15 @@ done <<'CASES'
 --levels a word|--autoplay --levels two
 --levels without the bot|--levels 3
 --autoplay with a replay|--autoplay --replay "$work/none.tape"
+--size without a height|--size 1280
+--size too small|--size 32x720
+--size too large|--size 1280x9000
+--size a word|--size widexhigh
+--size with a tail|--size 1280x720p
+--size missing|--size
 CASES
 [ ! -e "$work/bad" ] || fail "a refused command line touched the data folder"
+"$bin" --headless --data-dir "$work/d" --size 2400x1080 --gles --frames 2 2> "$work/err" || fail "--size and --gles are taken headless"
 "$bin" --headless --data-dir "$work/d" --seconds 0.5 2> "$work/err" || fail "--seconds 0.5 runs"
 "$bin" --headless --data-dir "$work/d" --seconds 86400 --frames 2 2> "$work/err" || fail "--seconds 86400 is taken"
 

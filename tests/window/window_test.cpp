@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/rendering/rendering.h"
@@ -41,22 +43,40 @@ struct Shot {
     }
 };
 
-Shot runAndCapture(const std::string& environment) {
+struct WindowRun {
+    Shot shot;
+    std::string log;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the game in a window on an Xvfb screen of the given size and reads its last frame.
+WindowRun runWindow(const std::string& environment, const std::string& args, int width = 1280,
+                    int height = 720, const std::string& png = "") {
     std::string dir = rstest::tempDir("window");
-    std::string png = dir + "/shot.png";
+    std::string shot = png.empty() ? dir + "/shot.png" : png;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // Under the sanitizers the window run leaks the display and driver libraries' own
     // allocations (D-Bus, llvmpipe's generated code), which no suppression can name; the engine's
     // own memory is checked by the headless tests.
     std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + environment +
-                      " xvfb-run -a -s \"-screen 0 1280x720x24\" " ROTORSIEGE_EXE
-                      " --scene RenderDemo --frames 20 --data-dir " +
-                      dir + " --screenshot " + png + " > " + dir + "/log.txt 2>&1";
+                      " xvfb-run -a -s \"-screen 0 " + size + "x24\" " ROTORSIEGE_EXE " --size " + size +
+                      " " + args + " --data-dir " + dir + " --screenshot " + shot + " > " + dir +
+                      "/log.txt 2>&1";
     int rc = std::system(cmd.c_str());
-    Shot s;
-    EXPECT_EQ(rc, 0) << cmd;
+    WindowRun r;
+    r.log = readAll(dir + "/log.txt");
+    EXPECT_EQ(rc, 0) << cmd << "\n" << r.log;
     std::string error;
-    EXPECT_TRUE(rs::readImageFile(png, s.width, s.height, s.rgba, &error)) << error;
-    return s;
+    EXPECT_TRUE(rs::readImageFile(shot, r.shot.width, r.shot.height, r.shot.rgba, &error)) << error;
+    return r;
+}
+
+Shot runAndCapture(const std::string& environment) {
+    return runWindow(environment, "--scene RenderDemo --frames 20").shot;
 }
 
 void expectDemoScene(const Shot& s) {
@@ -84,6 +104,68 @@ TEST(Window, XvfbRunWritesAScreenshotOfTheScene) {
 TEST(Window, OffscreenVideoDriverRendersTheSameScene) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     expectDemoScene(runAndCapture("SDL_VIDEODRIVER=offscreen"));
+}
+
+// The phone's context on the desktop: the same level through GLES 3.0 and through GL 3.3 core,
+// frame for frame (fixed frame time, same seed), must give the same picture. Drivers may round
+// differently in places (blending, the sky's powers, text edges), so a pixel counts as different
+// when a channel is off by more than 8 of 255, and at most 0.5% of the pixels may be. (Mesa's
+// llvmpipe here: 90 of the 921,600 pixels differ at all, each by a level or two.)
+TEST(Window, GlesContextRendersTheLevelAsTheCoreProfileDoes) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string args = "--scene Game --frames 40 --dt 0.0333 --verbose";
+    WindowRun core = runWindow("", args);
+    WindowRun es = runWindow("", args + " --gles");
+    EXPECT_NE(core.log.find("(Core Profile)"), std::string::npos) << "the default is desktop GL:\n"
+                                                                  << core.log;
+    EXPECT_EQ(core.log.find("rendering: OpenGL ES"), std::string::npos) << core.log;
+    EXPECT_NE(es.log.find("rendering: OpenGL ES 3"), std::string::npos) << "the log names the ES context:\n"
+                                                                        << es.log;
+    ASSERT_EQ(es.shot.width, 1280);
+    ASSERT_EQ(es.shot.height, 720);
+    ASSERT_EQ(core.shot.width, es.shot.width);
+    ASSERT_EQ(core.shot.height, es.shot.height);
+    EXPECT_GT(es.shot.distinctColours(), 200u) << "a lit level, not a cleared screen";
+    size_t differing = 0;
+    const size_t pixels = es.shot.rgba.size() / 4;
+    for (size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(es.shot.rgba[i * 4 + c]) - int(core.shot.rgba[i * 4 + c])));
+        differing += worst > 8;
+    }
+    const double share = static_cast<double>(differing) / static_cast<double>(pixels);
+    std::printf("GLES against core: %.3f%% of the pixels differ by more than 8\n", share * 100);
+    EXPECT_LE(share, 0.005) << differing << " of " << pixels << " pixels differ";
+}
+
+// The screens on the shapes of the phones and tablets the game ships to, in real windows: the
+// window takes the shape, the frame fills it, and the pictures stay in the build folder
+// (screenshots/) to be looked at. The level's HUD is rendered at every shape, the menu and the
+// shop at the two extremes (the widest phone, the tablet); the layout rules of every screen at
+// every shape are checked headless, rect by rect, by the menus' screen-shape test.
+TEST(Window, ScreensRenderOnEveryPhoneShape) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Picture {
+        const char* scene;
+        int width, height;
+    };
+    const Picture shots[] = {
+        {"Game", 2400, 1080}, {"Game", 2340, 1080}, {"Game", 1920, 1080},
+        {"Game", 1280, 720},  {"Game", 2048, 1536}, {"Menu", 2400, 1080},
+        {"Menu", 2048, 1536}, {"Shop", 2400, 1080}, {"Shop", 2048, 1536},
+    };
+    std::filesystem::create_directories(RS_SCREENSHOT_DIR);
+    for (const Picture& s : shots) {
+        const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+        SCOPED_TRACE(std::string(s.scene) + " " + size);
+        const std::string png = std::string(RS_SCREENSHOT_DIR) + "/" + s.scene + "-" + size + ".png";
+        WindowRun r = runWindow("", std::string("--scene ") + s.scene + " --frames 3 --dt 0.0333", s.width,
+                                s.height, png);
+        EXPECT_EQ(r.shot.width, s.width);
+        EXPECT_EQ(r.shot.height, s.height);
+        EXPECT_GT(r.shot.distinctColours(), 100u) << "a drawn screen";
+    }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/detail/aabb_tree.h"
+#include "platform/physics/detail/shape_cast.h"
 #include "platform/physics/physics.h"
 
 namespace rs::physics_detail {
@@ -35,6 +37,13 @@ struct ObjInfo {
     bool trigger = false;
     bool solid = true;  // false: takes part in no contact (a body without colliders, detectCollisions off)
     bool queryable = true;
+    // The poses the object's broadphase box was last made for (its own, and the one the step
+    // predicts); false until it has one, or after its shape changed.
+    bool boxed = false;
+    btTransform boxedAt = btTransform::getIdentity(), boxedAhead = btTransform::getIdentity();
+    // A moving collider's own object (a character, a body's follower) gets a box with room to
+    // move in, made again only when it leaves it: these are its bounds.
+    btVector3 roomLo{0, 0, 0}, roomHi{0, 0, 0};
 };
 
 struct ColliderRec {
@@ -56,6 +65,14 @@ struct ColliderRec {
     Vec3 scale{1};
     int layer = 0;
     uint32_t stamp = 0;  // de-duplication mark of overlap and sweep queries
+    // The query tree's view of the shape, refreshed whenever it moves (placeLeaf).
+    int leaf = -1;            // in the query tree while the collider is in the world
+    uint8_t tree = 0;         // which of the query trees (kStaticTree, kMovingTree, kFastTree)
+    bool closedForm = false;  // a sphere, box or capsule, tested in closed form
+    ConvexPose convex;        // where that shape stands
+    btTransform shapePose = btTransform::getIdentity();  // the shape's world pose (a body member's: the
+                                                         // body's and its place in it)
+    btCollisionObject* holder = nullptr;                 // the library object the shape is part of
 };
 
 // Kinematic bodies report their target pose through a motion state, so the library derives the
@@ -91,16 +108,32 @@ struct BodyRec {
     Vec3 scale{1};
     int layer = 0;
     Vec3 preStepVelocity{0};
+    btTransform leafPose = btTransform::getIdentity();  // the pose the members' query leaves were placed at
+    // Out of the library's world and advanced by the engine's own sweep this step (a fast small
+    // body under continuous collision: see advanceFastBodies).
+    bool fast = false;
+    bool jointed = false;  // a joint holds it (refreshJoints)
+    // Put somewhere new since the last step's reports (setPosition, setRotation, its transform
+    // written): its contacts begin anew at the next reports.
+    bool teleported = false;
 };
 
 // The library's world, opened far enough to tell which contact points its continuous-collision
-// pass made ahead of the motion (predictive contacts) from those of the shapes touching.
+// pass made ahead of the motion (predictive contacts) from those of the shapes touching, and to
+// leave alone the broadphase boxes of objects that did not move.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
         return m_predictiveManifolds;
     }
+    // The step's pass over the boxes: an object gets a new one only when it moved (or its
+    // predicted pose did) since its box was made. A resting body, a character that stood still
+    // and one whose move already boxed it are passed over.
+    void updateAabbs() override;
+    // Makes the object's box now and remembers the poses it was made for.
+    void box(btCollisionObject& o);
+    uint64_t boxesMade = 0;  // for the tests
 };
 
 class Backend {
@@ -110,6 +143,7 @@ public:
 
     PhysicsWorld& world() { return world_; }
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    uint64_t boxesMade() const { return dynamics_->boxesMade; }
 
     // Registration.
     void addBody(Rigidbody& rb);
@@ -127,10 +161,18 @@ public:
     // Stepping.
     void syncFromEntities();
     void step(float dt);
+    // Fast small bodies under continuous collision (bullets, casings) are not stepped by the
+    // library: each step the engine sweeps each one's sphere once through the query tree, moves
+    // it to what it meets, answers the contact as the library's solver would (stop, or bounce by
+    // the pair's bounciness, friction along the surface, an impulse on a dynamic body met) and
+    // records the contact for the step's reports. They stay out of the library's broadphase and
+    // its pair search. One that starts the step inside a sphere, box or capsule meets it where it
+    // stands and is put out of it; one that slows down, starts inside a mesh or is held by a joint
+    // goes back to the library for as long as that lasts.
+    void advanceFastBodies(float dt);
     void collectEvents();
     void writeToEntities();
     void projectJoints();
-    void noteUnboxedBodies();
 
     // Queries and the controller's sweeps.
     bool acceptForQuery(const ColliderRec& c, const QueryFilter& f) const;
@@ -150,21 +192,62 @@ public:
     // Body access for the Rigidbody API.
     void setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot);
 
-    btDbvtBroadphase& broadphase() { return *broadphase_; }
-    btNodeStack overlapStack;  // broadphase walk of overlap queries, kept warm
-
-    // Closest-hit rays and sweeps: calls `visit(object)` for the objects whose boxes the segment
-    // from `from` to `to` (carrying a box of boxMin..boxMax, zero for a ray) crosses, as the
-    // library's own broadphase walk would and in the same order, so that equally near hits resolve
-    // as they always did. Boxes that begin beyond `closest` (the fraction of the nearest hit found
-    // so far, which `visit` lowers) are not entered: nothing inside them can come nearer.
-    // btCollisionWorld::rayTest and convexSweepTest for callbacks that keep the nearest hit only.
-    void rayTestNearest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
-    void sweepTestNearest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-                          btCollisionWorld::ConvexResultCallback& cb);
+    // The query tree: every registered collider's shape, kept where the library's world has it, in
+    // three trees: static colliders (built again from the top now and then, so it keeps the best
+    // shape), moving ones (kept up as they move) and the fast bodies' (which move every step; a
+    // tree of their own keeps the others still, and fast bodies that never collide with one
+    // another need not walk it). Queries, controller sweeps and fast bodies
+    // walk both, nearest first, and test what they meet in closed form (spheres, boxes, capsules)
+    // or with the library's narrow phase (meshes).
+    // Trees none of whose colliders is on a layer of `layers` are passed over.
     template <class Visit>
-    void walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
-                     const btVector3& boxMax, const btScalar& closest, Visit&& visit);
+    void overlapTree(const Vec3& lo, const Vec3& hi, uint32_t layers, Visit&& visit) {
+        for (int t = 0; t < 3; ++t)
+            if (layers & treeLayers_[t]) trees_[t].overlap(lo, hi, visit);
+    }
+    void placeLeaf(ColliderRec& c);
+    void dropLeaf(ColliderRec& c);
+    void placeBodyLeaves(BodyRec& b);
+    // Bodies the step or a joint moved get their leaves placed again.
+    void placeMovedBodies();
+
+    // A cast in both forms: ours, and the library's for the shapes it alone can test (meshes).
+    struct CastForm {
+        Caster caster;
+        const btConvexShape* shape = nullptr;  // null for a ray
+        btTransform from, to;
+        static CastForm ray(const Vec3& origin, const Vec3& dir, float length);
+        // A library convex shape (a sphere, or a capsule along its own y) swept without turning.
+        static CastForm sweep(const btConvexShape& shape, const btTransform& start, const Vec3& dir,
+                              float length);
+    };
+    struct LeafHit {
+        float distance = 0;
+        Vec3 point{0}, normal{0};
+        int triangle = -1;  // mesh colliders only
+    };
+    // The cast against one collider: true on a hit at a distance in [0, length]; `inside` when it
+    // starts overlapping the shape (known for the closed-form shapes only).
+    bool castLeaf(const CastForm& c, ColliderRec& rec, LeafHit& hit, bool& inside);
+    // Nearest first: `visit(rec, best)` for the colliders whose boxes the cast enters no later
+    // than `best`, which starts at the cast's length and which visit lowers on a confirmed hit.
+    // Trees none of whose colliders is on a layer of `layers` are passed over, and the fast
+    // bodies' with `withFast` false.
+    template <class Visit>
+    void castTree(const Caster& c, uint32_t layers, bool withFast, Visit&& visit) {
+        const Vec3 from = (c.a + c.b) * 0.5f, extents = c.extents();
+        float best = c.length;
+        for (int t = 0; t < 3; ++t)
+            if ((layers & treeLayers_[t]) && (withFast || t != kFastTree))
+                trees_[t].cast(from, c.dir, extents, best, visit);
+    }
+    // The layers each tree's colliders are on, made exact at every step and syncTransforms(),
+    // and widened as colliders are placed in between. (A collider whose entity changes layer
+    // between steps counts under its old layer for this until then; the filter itself reads
+    // the layer as it is.)
+    void refreshTreeLayers();
+    // Whether a library convex shape at `pose` touches the collider (the library's narrow phase).
+    bool overlapLeaf(btCollisionObject& query, ColliderRec& rec);
 
     // State for the PhysicsWorld API.
     std::vector<PhysicsEvent> events;
@@ -195,6 +278,9 @@ private:
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
+    bool fastCandidate(const BodyRec& b) const;
+    void takeOutOfLibrary(BodyRec& b);
+    void putBackInLibrary(BodyRec& b);
     void buildShape(ColliderRec& c);
     void addOwnObject(ColliderRec& c);
     void removeOwnObject(ColliderRec& c);
@@ -219,77 +305,24 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
     std::vector<std::unique_ptr<JointRec>> joints_;
     std::vector<PairState> pairs_, previous_;
-    std::vector<RawContact> raw_;                     // scratch of collectEvents, reused
+    std::vector<RawContact> raw_;                          // scratch of collectEvents, reused
+    std::vector<RawContact> fastContacts_;                 // the fast bodies' contacts of the step
+    std::vector<std::pair<ColliderRec*, float>> crossed_;  // triggers a fast body's sweep enters, and where
+    btSphereShape fastBall_{0.05f};                   // a fast body's ball, for the library's narrow phase
     std::vector<const btPersistentManifold*> ahead_;  // the step's predictive manifolds, sorted
     std::vector<BodyRec*> writeOrder_;
+    bool anyTeleported_ = false;
+    std::vector<uint32_t> restarted_;  // serials of the teleported bodies' colliders, sorted
     std::unique_ptr<btCapsuleShape> controllerSweepShape_;
     uint32_t serial_ = 0;
     uint32_t stamp_ = 0;
-    std::vector<const btDbvtNode*> nearestStack_;  // walkNearest's, kept warm
-    std::vector<const btDbvtNode*> nearestKeep_;   // boxes walkNearest enters whatever the nearest hit
-    std::vector<BodyRec*> unboxed_;                // bodies outside their broadphase box since the step
+    static constexpr int kStaticTree = 0, kMovingTree = 1, kFastTree = 2;
+    float lastStep_ = 1.0f / 60;  // the last step's length (fast bodies' boxes look ahead by it)
+    AabbTree<ColliderRec*> trees_[3];
+    uint32_t treeLayers_[3] = {0, 0, 0};
 
     friend struct Filter;
 };
-
-template <class Visit>
-void Backend::walkNearest(const btVector3& from, const btVector3& to, const btVector3& boxMin,
-                          const btVector3& boxMax, const btScalar& closest, Visit&& visit) {
-    // The ray set-up of the library's single ray and sweep callbacks, value for value.
-    btVector3 dir = to - from;
-    dir.normalize();
-    btVector3 inv;
-    unsigned int signs[3];
-    for (int k = 0; k < 3; ++k) {
-        inv[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
-        signs[k] = inv[k] < btScalar(0);
-    }
-    const btScalar full = dir.dot(to - from);
-    // A shape lies inside its broadphase box by at least the contact threshold, so one whose box
-    // starts past the nearest hit meets the segment farther still; the slack keeps rounding out.
-    const btScalar slack = btScalar(1e-4) * (full + btScalar(1));
-    // A body the last step left outside its box may lie nearer than its box says: the boxes above
-    // it are entered as the library would enter them, whatever the nearest hit so far.
-    std::vector<const btDbvtNode*>& keep = nearestKeep_;
-    keep.clear();
-    for (BodyRec* b : unboxed_) {
-        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(b->body->getBroadphaseHandle())->leaf;
-        btVector3 bounds[2] = {leaf->volume.Mins() - boxMax, leaf->volume.Maxs() - boxMin};
-        btScalar tmin = 1, lambdaMin = 0;
-        if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full)) continue;
-        for (const btDbvtNode* n = leaf; n; n = n->parent) keep.push_back(n);
-    }
-    std::sort(keep.begin(), keep.end());
-    std::vector<const btDbvtNode*>& stack = nearestStack_;
-    const size_t base = stack.size();
-    for (btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
-        if (!tree->m_root) continue;
-        stack.push_back(tree->m_root);
-        while (stack.size() > base) {
-            const btDbvtNode* node = stack.back();
-            stack.pop_back();
-            if (closest == btScalar(0)) {
-                stack.resize(base);
-                return;
-            }
-            btVector3 bounds[2] = {node->volume.Mins() - boxMax, node->volume.Maxs() - boxMin};
-            btScalar tmin = 1, lambdaMin = 0;
-            const btScalar lambdaMax = std::min(full, closest * full + slack);
-            // The list of kept boxes is searched last: most boxes the segment misses altogether.
-            if (!btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, lambdaMax) &&
-                (keep.empty() || !btRayAabb2(from, inv, signs, bounds, tmin, lambdaMin, full) ||
-                 !std::binary_search(keep.begin(), keep.end(), node)))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[0]);
-                stack.push_back(node->childs[1]);
-            } else {
-                visit(static_cast<btCollisionObject*>(
-                    static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
-            }
-        }
-    }
-}
 
 // Conversions.
 inline btVector3 bt(const Vec3& v) {

@@ -22,7 +22,7 @@ void PhysicsWorld::step(float dt) {
     backend_->syncFromEntities();
     backend_->step(dt);
     backend_->projectJoints();
-    backend_->noteUnboxedBodies();
+    backend_->placeMovedBodies();
     backend_->writeToEntities();
     backend_->collectEvents();
 }

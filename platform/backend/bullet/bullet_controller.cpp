@@ -18,44 +18,18 @@ struct SweepHit {
     ColliderRec* collider = nullptr;
 };
 
-struct ControllerSweep : btCollisionWorld::ConvexResultCallback {
-    Backend& be;
-    const ColliderRec& self;
-    btVector3 dir;
-    ColliderRec* best = nullptr;
-    btVector3 point, normal;
-    ControllerSweep(Backend& b, const ColliderRec& s, const btVector3& d) : be(b), self(s), dir(d) {}
-
-    bool blocks(const btCollisionObject* o) const {
-        if (o == self.object.get()) return false;
-        const ObjInfo* i = be.info(o);
-        if (!i || !i->queryable || !i->solid || i->trigger) return false;
-        if (!((be.world().layerCollisionMask(self.info.layer) >> i->layer) & 1u)) return false;
-        const Rigidbody* own = self.follows;
-        const Rigidbody* other = i->body ? i->body->rigidbody : i->collider ? i->collider->follows : nullptr;
-        if (own && own == other) return false;
-        return true;
-    }
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        return blocks(static_cast<btCollisionObject*>(p->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        // Surfaces we move away from, or along, do not stop us.
-        if (n.dot(dir) > -1e-3f) return m_closestHitFraction;
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRec* c = be.colliderOf(r.m_hitCollisionObject, child);
-        if (!c || be.pairIgnored(c->serial, self.serial)) return m_closestHitFraction;
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        best = c;
-        point = r.m_hitPointLocal;
-        normal = n.fuzzyZero() ? -dir : n.normalized();
-        return r.m_hitFraction;
-    }
-};
+// Whether a collider stops the controller `self`: solid, not itself nor its own body's, on a layer
+// it collides with and not under an ignore rule.
+bool blocks(Backend& be, const ColliderRec& self, const ColliderRec& c) {
+    if (&c == &self) return false;
+    const ObjInfo& i = c.body ? c.body->info : c.info;
+    if (!i.solid || c.collider->isTrigger()) return false;
+    if (!((be.world().layerCollisionMask(self.info.layer) >> i.layer) & 1u)) return false;
+    const Rigidbody* own = self.follows;
+    const Rigidbody* other = c.body ? c.body->rigidbody : c.follows;
+    if (own && own == other) return false;
+    return !be.pairIgnored(c.serial, self.serial);
+}
 
 }  // namespace
 
@@ -92,17 +66,26 @@ CollisionFlags Backend::moveController(CharacterController& cc, const Vec3& moti
     auto sweep = [&](const Vec3& from, const Vec3& dir, float len) {
         SweepHit out;
         if (len <= 0) return out;
-        btTransform a(btQuaternion::getIdentity(), bt(from));
-        btTransform b(btQuaternion::getIdentity(), bt(from + dir * len));
-        ControllerSweep cb(*this, c, bt(dir));
-        sweepTestNearest(*shape, a, b, cb);
-        if (cb.best) {
+        const CastForm form =
+            CastForm::sweep(*shape, btTransform(btQuaternion::getIdentity(), bt(from)), dir, len);
+        castTree(form.caster, kAllLayers, true, [&](ColliderRec* rec, float& best) {
+            if (!blocks(*this, c, *rec)) return;
+            LeafHit h;
+            bool inside;
+            // What it starts in does not hold it: a character pressed into a wall moves out freely.
+            if (!castLeaf(form, *rec, h, inside)) return;
+            // Surfaces we move away from, or along, do not stop us.
+            if (glm::dot(h.normal, dir) > -1e-3f) return;
+            if (h.distance > best ||
+                (out.hit && h.distance == out.distance && rec->serial > out.collider->serial))
+                return;
+            best = h.distance;
             out.hit = true;
-            out.distance = cb.m_closestHitFraction * len;
-            out.point = rsv(cb.point);
-            out.normal = rsv(cb.normal);
-            out.collider = cb.best;
-        }
+            out.distance = h.distance;
+            out.point = h.point;
+            out.normal = h.normal;
+            out.collider = rec;
+        });
         return out;
     };
 

@@ -7,6 +7,60 @@
 namespace rs::physics_detail {
 
 namespace {
+// The room a moving collider's broadphase box leaves around it.
+constexpr float kBoxRoom = 0.15f;
+}  // namespace
+
+void DynamicsWorld::box(btCollisionObject& o) {
+    auto* info = static_cast<ObjInfo*>(o.getUserPointer());
+    if (info && info->collider && info->moving && o.getBroadphaseHandle()) {
+        // The box the library would make (the shape's, grown by its contact threshold), inside
+        // the room made last time, needs nothing: a character's step or two stays in it.
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+        lo -= reach;
+        hi += reach;
+        const bool inRoom = info->boxed && info->roomLo.x() <= lo.x() && info->roomLo.y() <= lo.y() &&
+                            info->roomLo.z() <= lo.z() && hi.x() <= info->roomHi.x() &&
+                            hi.y() <= info->roomHi.y() && hi.z() <= info->roomHi.z();
+        info->boxedAt = o.getWorldTransform();
+        info->boxedAhead = o.getInterpolationWorldTransform();
+        info->boxed = true;
+        if (inRoom) return;
+        const btVector3 room(kBoxRoom, kBoxRoom, kBoxRoom);
+        info->roomLo = lo - room;
+        info->roomHi = hi + room;
+        getBroadphase()->setAabb(o.getBroadphaseHandle(), info->roomLo, info->roomHi, getDispatcher());
+        ++boxesMade;
+        return;
+    }
+    updateSingleAabb(&o);
+    ++boxesMade;
+    if (info) {
+        info->boxedAt = o.getWorldTransform();
+        info->boxedAhead = o.getInterpolationWorldTransform();
+        info->boxed = true;
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    auto same = [](const btTransform& a, const btTransform& b) {
+        return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+    };
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!getForceUpdateAllAabbs() && !o->isActive()) continue;  // the library's own rule
+        const auto* info = static_cast<const ObjInfo*>(o->getUserPointer());
+        if (info && info->boxed && same(info->boxedAt, o->getWorldTransform()) &&
+            same(info->boxedAhead, o->getInterpolationWorldTransform()))
+            continue;
+        box(*o);
+    }
+}
+
+namespace {
 
 // Points farther apart than this do not count as touching (the library keeps points a little
 // beyond contact so resting contacts stay stable), unless the solver pushed on them.
@@ -49,6 +103,10 @@ Backend::Backend(PhysicsWorld& world) : world_(world) {
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     controllerSweepShape_ = std::make_unique<btCapsuleShape>(0.5f, 1.0f);
+    // Moving shapes wear the tree down steadily; building it again costs about a change per
+    // leaf, so it waits for many.
+    trees_[kMovingTree].setPatience(16);
+    trees_[kFastTree].setPatience(16);
 }
 
 Backend::~Backend() {
@@ -61,7 +119,7 @@ Backend::~Backend() {
         c->collider->rec_ = nullptr;
     }
     for (auto& b : bodies_) {
-        if (b->inWorld) dynamics_->removeRigidBody(b->body.get());
+        if (b->inWorld && !b->fast) dynamics_->removeRigidBody(b->body.get());
         b->rigidbody->rec_ = nullptr;
     }
     joints_.clear();
@@ -226,7 +284,8 @@ void Backend::setObjectPose(ColliderRec& c, const Vec3& pos, const Quat& rot) {
     btTransform t = btPose(pos + q * off, q);
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
-    if (c.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(c.object.get());
+    if (c.object->getBroadphaseHandle()) dynamics_->box(*c.object);
+    if (c.leaf >= 0) placeLeaf(c);
 }
 
 void Backend::addOwnObject(ColliderRec& c) {
@@ -250,10 +309,12 @@ void Backend::addOwnObject(ColliderRec& c) {
     dynamics_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                                   btBroadphaseProxy::AllFilter);
     c.object->forceActivationState(c.info.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    placeLeaf(c);
 }
 
 void Backend::removeOwnObject(ColliderRec& c) {
     if (!c.object) return;
+    dropLeaf(c);
     dynamics_->removeCollisionObject(c.object.get());
     c.object.reset();
 }
@@ -306,6 +367,7 @@ void Backend::removeCollider(Collider& col) {
     dropPairsOf(c->serial);
     if (c->body) {
         BodyRec* b = c->body;
+        dropLeaf(*c);
         std::erase(b->colliders, c);
         c->body = nullptr;
         rebuildBody(*b);
@@ -329,6 +391,7 @@ void Backend::colliderChanged(Collider& col) {
             rebuildBody(*b);
             return;
         }
+        dropLeaf(*c);
         std::erase(b->colliders, c);
         c->body = nullptr;
         rebuildBody(*b);
@@ -359,8 +422,11 @@ void Backend::reattachSubtree(Entity& root) {
 
 void Backend::removeFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
-    std::erase(unboxed_, &b);
-    dynamics_->removeRigidBody(b.body.get());
+    for (ColliderRec* c : b.colliders) dropLeaf(*c);
+    if (b.fast)
+        b.fast = false;  // out of the library's world already
+    else
+        dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
 
@@ -370,6 +436,7 @@ void Backend::insertIntoWorld(BodyRec& b) {
     b.inWorld = true;
     if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    placeBodyLeaves(b);
 }
 
 void Backend::rebuildBody(BodyRec& b) {
@@ -538,8 +605,17 @@ void Backend::setBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot) {
     b.motion.target = t;
     b.pos = pos;
     b.rot = rot;
-    if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
-    if (!b.kinematic) b.body->activate(true);
+    if (b.inWorld) {
+        if (!b.fast) dynamics_->box(*b.body);
+        placeBodyLeaves(b);
+    }
+    if (!b.kinematic) {
+        b.body->activate(true);
+        // A dynamic body set down somewhere else is a new arrival there: a pooled bullet fired
+        // again into the collider it last hit must hear that hit, not a continuing touch.
+        b.teleported = true;
+        anyTeleported_ = true;
+    }
 }
 
 // ---- joints -------------------------------------------------------------------------------------
@@ -577,6 +653,9 @@ void Backend::refreshJoints() {
             r.constraint.reset();
         }
         if (!valid || r.constraint) continue;
+        // A joint's bodies are the library's to solve.
+        putBackInLibrary(*ba);
+        if (bb) putBackInLibrary(*bb);
         Vec3 x = glm::length(j.axis()) > 1e-6f ? glm::normalize(j.axis()) : Vec3(1, 0, 0);
         Vec3 y = j.swingAxis() - x * glm::dot(j.swingAxis(), x);
         if (glm::length(y) < 1e-6f)
@@ -598,6 +677,11 @@ void Backend::refreshJoints() {
         r.b = b;
         dynamics_->addConstraint(r.constraint.get(), true);
     }
+    for (auto& bp : bodies_) bp->jointed = false;
+    for (auto& jp : joints_)
+        if (jp->constraint)
+            for (btRigidBody* body : {jp->a, jp->b})
+                if (body) static_cast<ObjInfo*>(body->getUserPointer())->body->jointed = true;
 }
 
 void Backend::projectJoints() {
@@ -671,7 +755,11 @@ void Backend::syncFromEntities() {
                     moved = true;
                 }
             }
-            if (moved) b.compound->recalculateLocalAabb();
+            if (moved) {
+                b.compound->recalculateLocalAabb();
+                b.info.boxed = false;  // the same pose, another shape
+                if (b.inWorld) placeBodyLeaves(b);
+            }
         }
         Vec3 p = t.position();
         Quat q = t.rotation();
@@ -686,6 +774,7 @@ void Backend::syncFromEntities() {
         }
         b.preStepVelocity = rsv(b.body->getLinearVelocity());
     }
+    refreshTreeLayers();
 }
 
 void Backend::step(float dt) {
@@ -697,27 +786,9 @@ void Backend::step(float dt) {
         if (d > 0) b.body->setLinearVelocity(b.body->getLinearVelocity() * (1.0f / (1.0f + dt * d)));
         if (ad > 0) b.body->setAngularVelocity(b.body->getAngularVelocity() * (1.0f / (1.0f + dt * ad)));
     }
+    advanceFastBodies(dt);
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
     ++steps;
-}
-
-void Backend::noteUnboxedBodies() {
-    // The library boxes its bodies before the solver runs, so a body the solver turned (a bounce)
-    // or a joint put back ends the step outside its broadphase box until the next step boxes it
-    // again. walkNearest must not skip the boxes above such a body; they are few.
-    unboxed_.clear();
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    for (auto& bp : bodies_) {
-        BodyRec& b = *bp;
-        if (b.kinematic || !b.inWorld) continue;
-        auto* proxy = static_cast<btDbvtProxy*>(b.body->getBroadphaseHandle());
-        if (!proxy || !proxy->leaf) continue;
-        btVector3 lo, hi;
-        b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
-        if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo - threshold, hi + threshold)))
-            unboxed_.push_back(&b);
-    }
 }
 
 void Backend::writeToEntities() {
@@ -856,6 +927,10 @@ void Backend::collectEvents() {
             raw.push_back(r);
         }
     }
+    for (const Raw& f : fastContacts_) {
+        raw.push_back(f);
+        raw.back().seq = static_cast<uint32_t>(raw.size() - 1);
+    }
     std::sort(raw.begin(), raw.end(), [](const Raw& x, const Raw& y) {
         if (x.a != y.a) return x.a < y.a;
         if (x.b != y.b) return x.b < y.b;
@@ -872,18 +947,36 @@ void Backend::collectEvents() {
         if (b1 != p.b) return b1 < p.b;
         return t1 < p.trigger;
     };
+    // The colliders of bodies teleported since the last reports: their old pairs end and any
+    // touch after is a new one.
+    restarted_.clear();
+    if (anyTeleported_) {
+        for (auto& c : colliders_) {
+            const BodyRec* owner = c->body ? c->body : recordOf(c->follows);
+            if (owner && owner->teleported) restarted_.push_back(c->serial);
+        }
+        for (auto& b : bodies_) b->teleported = false;
+        anyTeleported_ = false;
+        std::sort(restarted_.begin(), restarted_.end());
+    }
+    auto restarts = [&](uint32_t a, uint32_t b) {
+        return !restarted_.empty() && (std::binary_search(restarted_.begin(), restarted_.end(), a) ||
+                                       std::binary_search(restarted_.begin(), restarted_.end(), b));
+    };
     size_t prev = 0;
+    auto emitExit = [&](const PairState& old) {
+        PhysicsEvent ev;
+        ev.kind = PhysicsEvent::Exit;
+        ev.trigger = old.trigger;
+        ev.a = old.ca;
+        ev.b = old.cb;
+        events.push_back(ev);
+    };
     auto emitExitsBefore = [&](uint32_t a, uint32_t b, bool t, bool all) {
         while (prev < previous_.size() &&
                (all || keyLess(previous_[prev].a, previous_[prev].b, previous_[prev].trigger,
                                PairState{a, b, {}, {}, t}))) {
-            const PairState& old = previous_[prev++];
-            PhysicsEvent ev;
-            ev.kind = PhysicsEvent::Exit;
-            ev.trigger = old.trigger;
-            ev.a = old.ca;
-            ev.b = old.cb;
-            events.push_back(ev);
+            emitExit(previous_[prev++]);
         }
     };
     for (size_t i = 0; i < raw.size();) {
@@ -895,7 +988,12 @@ void Backend::collectEvents() {
         emitExitsBefore(r.a, r.b, r.trigger, false);
         bool existed = prev < previous_.size() && previous_[prev].a == r.a && previous_[prev].b == r.b &&
                        previous_[prev].trigger == r.trigger;
-        if (existed) ++prev;
+        if (existed && restarts(r.a, r.b)) {
+            emitExit(previous_[prev++]);
+            existed = false;
+        } else if (existed) {
+            ++prev;
+        }
         PhysicsEvent ev;
         ev.kind = existed ? PhysicsEvent::Stay : PhysicsEvent::Enter;
         ev.trigger = r.trigger;

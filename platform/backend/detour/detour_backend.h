@@ -10,6 +10,7 @@
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,10 @@ public:
     void setSurfaceLive(NavMeshSurface& s, bool live);
     void removeSurface(NavMeshSurface& s);
     bool bake(NavMeshSurface& s);
+    // How many threads build a bake's tiles (the calling one among them); 1 bakes on the calling
+    // thread alone. The result is the same whatever the count.
+    void setBakeWorkers(int n) { bakeWorkers_ = std::max(n, 1); }
+    int bakeWorkers() const { return bakeWorkers_; }
     void clearSurface(SurfaceRec& s);
 
     // Agents.
@@ -161,6 +166,8 @@ private:
     std::vector<std::unique_ptr<ObstacleRec>> obstacles_;
     uint32_t serial_ = 0;
     uint64_t steps_ = 0;
+    int bakeWorkers_ = defaultBakeWorkers();
+    static int defaultBakeWorkers();
     bool cachesDirty_ = false;
     // Scratch of path queries, kept so that queries allocate nothing.
     dtPolyRef polys_[kMaxPathPolys];

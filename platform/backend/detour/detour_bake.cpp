@@ -2,9 +2,14 @@
 // height-field layers are stored in a tile cache, and the cache builds the navigation tiles.
 #include <Recast.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/backend/detour/detour_backend.h"
 #include "platform/core/engine.h"
@@ -89,7 +94,135 @@ struct RecastScratch {
     }
 };
 
+// One tile's compressed height-field layers, or why they could not be built.
+struct TileLayers {
+    std::vector<std::pair<unsigned char*, int>> layers;
+    std::string error;
+};
+
+// What every tile of a bake shares (read only while the workers run).
+struct TileJob {
+    const Geometry& g;
+    const rcConfig& cfg;
+    float cs;
+    int ts, tw, layersPerTile;
+    dtTileCacheCompressor* compressor;  // stateless: safe from several threads
+};
+
+// Voxelises tile tx, ty and stores its layers.
+void buildTile(const TileJob& job, int tx, int ty, TileLayers& out, std::vector<int>& tileTris,
+               std::vector<unsigned char>& areas) {
+    const Geometry& g = job.g;
+    const rcConfig& cfg = job.cfg;
+    const float cs = job.cs;
+    const int ts = job.ts;
+    rcContext ctx(false);
+    const int ntris = static_cast<int>(g.tris.size() / 3);
+    const float border = static_cast<float>(cfg.borderSize) * cs;
+    rcConfig tc = cfg;
+    tc.bmin[0] = cfg.bmin[0] + static_cast<float>(tx * ts) * cs - border;
+    tc.bmin[2] = cfg.bmin[2] + static_cast<float>(ty * ts) * cs - border;
+    tc.bmax[0] = cfg.bmin[0] + static_cast<float>((tx + 1) * ts) * cs + border;
+    tc.bmax[2] = cfg.bmin[2] + static_cast<float>((ty + 1) * ts) * cs + border;
+    // The triangles whose boxes meet this tile.
+    tileTris.clear();
+    for (int i = 0; i < ntris; ++i) {
+        const Vec3& a = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3])];
+        const Vec3& b = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 1])];
+        const Vec3& c = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 2])];
+        float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+        float z0 = std::min({a.z, b.z, c.z}), z1 = std::max({a.z, b.z, c.z});
+        if (x1 < tc.bmin[0] || x0 > tc.bmax[0] || z1 < tc.bmin[2] || z0 > tc.bmax[2]) continue;
+        tileTris.insert(tileTris.end(),
+                        {g.tris[static_cast<size_t>(i) * 3], g.tris[static_cast<size_t>(i) * 3 + 1],
+                         g.tris[static_cast<size_t>(i) * 3 + 2]});
+    }
+    if (tileTris.empty()) return;
+    const int nt = static_cast<int>(tileTris.size() / 3);
+    RecastScratch r;
+    r.solid = rcAllocHeightfield();
+    r.chf = rcAllocCompactHeightfield();
+    r.lset = rcAllocHeightfieldLayerSet();
+    if (!r.solid || !r.chf || !r.lset) {
+        out.error = "out of memory";
+        return;
+    }
+    if (!rcCreateHeightfield(&ctx, *r.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
+        out.error = "height field failed";
+        return;
+    }
+    areas.assign(static_cast<size_t>(nt), 0);
+    rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.flat.data(), static_cast<int>(g.verts.size()),
+                            tileTris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.flat.data(), static_cast<int>(g.verts.size()), tileTris.data(),
+                              areas.data(), nt, *r.solid, tc.walkableClimb)) {
+        out.error = "rasterising failed";
+        return;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *r.solid);
+    if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid, *r.chf) ||
+        !rcErodeWalkableArea(&ctx, tc.walkableRadius, *r.chf) ||
+        !rcBuildHeightfieldLayers(&ctx, *r.chf, tc.borderSize, tc.walkableHeight, *r.lset)) {
+        out.error = "building tile " + std::to_string(tx) + "," + std::to_string(ty) + " failed";
+        return;
+    }
+    for (int i = 0; i < std::min(r.lset->nlayers, job.layersPerTile); ++i) {
+        const rcHeightfieldLayer& layer = r.lset->layers[i];
+        dtTileCacheLayerHeader header{};
+        header.magic = DT_TILECACHE_MAGIC;
+        header.version = DT_TILECACHE_VERSION;
+        header.tx = tx;
+        header.ty = ty;
+        header.tlayer = i;
+        std::memcpy(header.bmin, layer.bmin, sizeof(header.bmin));
+        std::memcpy(header.bmax, layer.bmax, sizeof(header.bmax));
+        header.width = static_cast<unsigned char>(layer.width);
+        header.height = static_cast<unsigned char>(layer.height);
+        header.minx = static_cast<unsigned char>(layer.minx);
+        header.maxx = static_cast<unsigned char>(layer.maxx);
+        header.miny = static_cast<unsigned char>(layer.miny);
+        header.maxy = static_cast<unsigned char>(layer.maxy);
+        header.hmin = static_cast<unsigned short>(layer.hmin);
+        header.hmax = static_cast<unsigned short>(layer.hmax);
+        unsigned char* tile = nullptr;
+        int tileSize = 0;
+        const dtStatus st = dtBuildTileCacheLayer(job.compressor, &header, layer.heights, layer.areas,
+                                                  layer.cons, &tile, &tileSize);
+        if (dtStatusFailed(st)) {
+            out.error = fmt::format("tile layer failed (status {:#x})", st);
+            return;
+        }
+        out.layers.push_back({tile, tileSize});
+    }
+}
+
+// Builds every tile's layers, on up to `workers` threads (the calling one among them). Tiles are
+// handed out one at a time, so a slow tile holds up no other.
+void buildTiles(const TileJob& job, std::vector<TileLayers>& tiles, int workers) {
+    const int count = static_cast<int>(tiles.size());
+    std::atomic<int> next{0};
+    auto work = [&] {
+        std::vector<int> tileTris;
+        std::vector<unsigned char> areas;
+        for (int i = next++; i < count; i = next++)
+            buildTile(job, i % job.tw, i / job.tw, tiles[static_cast<size_t>(i)], tileTris, areas);
+    };
+    const int helpers = std::clamp(std::min(workers, count) - 1, 0, 7);
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(helpers));
+    for (int i = 0; i < helpers; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
 }  // namespace
+
+int Backend::defaultBakeWorkers() {
+    // A small pool: the bake is a few dozen tiles, and the machine has other work.
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
 
 bool Backend::bake(NavMeshSurface& s) {
     SurfaceRec* rec = s.rec_;
@@ -177,96 +310,35 @@ bool Backend::bake(NavMeshSurface& s) {
         return false;
     }
 
-    rcContext ctx(false);
-    const int ntris = static_cast<int>(g.tris.size() / 3);
-    std::vector<int> tileTris;
-    std::vector<unsigned char> areas;
-    const float border = static_cast<float>(cfg.borderSize) * cs;
-    for (int ty = 0; ty < th; ++ty)
-        for (int tx = 0; tx < tw; ++tx) {
-            rcConfig tc = cfg;
-            tc.bmin[0] = cfg.bmin[0] + static_cast<float>(tx * ts) * cs - border;
-            tc.bmin[2] = cfg.bmin[2] + static_cast<float>(ty * ts) * cs - border;
-            tc.bmax[0] = cfg.bmin[0] + static_cast<float>((tx + 1) * ts) * cs + border;
-            tc.bmax[2] = cfg.bmin[2] + static_cast<float>((ty + 1) * ts) * cs + border;
-            // The triangles whose boxes meet this tile.
-            tileTris.clear();
-            for (int i = 0; i < ntris; ++i) {
-                const Vec3& a = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3])];
-                const Vec3& b = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 1])];
-                const Vec3& c = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 2])];
-                float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
-                float z0 = std::min({a.z, b.z, c.z}), z1 = std::max({a.z, b.z, c.z});
-                if (x1 < tc.bmin[0] || x0 > tc.bmax[0] || z1 < tc.bmin[2] || z0 > tc.bmax[2]) continue;
-                tileTris.insert(tileTris.end(),
-                                {g.tris[static_cast<size_t>(i) * 3], g.tris[static_cast<size_t>(i) * 3 + 1],
-                                 g.tris[static_cast<size_t>(i) * 3 + 2]});
-            }
-            if (tileTris.empty()) continue;
-            const int nt = static_cast<int>(tileTris.size() / 3);
-            RecastScratch r;
-            r.solid = rcAllocHeightfield();
-            r.chf = rcAllocCompactHeightfield();
-            r.lset = rcAllocHeightfieldLayerSet();
-            if (!r.solid || !r.chf || !r.lset) {
-                log.error("navigation bake of \"{}\": out of memory", where);
-                return false;
-            }
-            if (!rcCreateHeightfield(&ctx, *r.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
-                log.error("navigation bake of \"{}\": height field failed", where);
-                return false;
-            }
-            areas.assign(static_cast<size_t>(nt), 0);
-            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.flat.data(),
-                                    static_cast<int>(g.verts.size()), tileTris.data(), nt, areas.data());
-            if (!rcRasterizeTriangles(&ctx, g.flat.data(), static_cast<int>(g.verts.size()), tileTris.data(),
-                                      areas.data(), nt, *r.solid, tc.walkableClimb)) {
-                log.error("navigation bake of \"{}\": rasterising failed", where);
-                return false;
-            }
-            rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *r.solid);
-            rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid);
-            rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *r.solid);
-            if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid, *r.chf) ||
-                !rcErodeWalkableArea(&ctx, tc.walkableRadius, *r.chf) ||
-                !rcBuildHeightfieldLayers(&ctx, *r.chf, tc.borderSize, tc.walkableHeight, *r.lset)) {
-                log.error("navigation bake of \"{}\": building tile {},{} failed", where, tx, ty);
-                return false;
-            }
-            for (int i = 0; i < std::min(r.lset->nlayers, kLayersPerTile); ++i) {
-                const rcHeightfieldLayer& layer = r.lset->layers[i];
-                dtTileCacheLayerHeader header{};
-                header.magic = DT_TILECACHE_MAGIC;
-                header.version = DT_TILECACHE_VERSION;
-                header.tx = tx;
-                header.ty = ty;
-                header.tlayer = i;
-                std::memcpy(header.bmin, layer.bmin, sizeof(header.bmin));
-                std::memcpy(header.bmax, layer.bmax, sizeof(header.bmax));
-                header.width = static_cast<unsigned char>(layer.width);
-                header.height = static_cast<unsigned char>(layer.height);
-                header.minx = static_cast<unsigned char>(layer.minx);
-                header.maxx = static_cast<unsigned char>(layer.maxx);
-                header.miny = static_cast<unsigned char>(layer.miny);
-                header.maxy = static_cast<unsigned char>(layer.maxy);
-                header.hmin = static_cast<unsigned short>(layer.hmin);
-                header.hmax = static_cast<unsigned short>(layer.hmax);
-                unsigned char* tile = nullptr;
-                int tileSize = 0;
-                st = dtBuildTileCacheLayer(&data->compressor, &header, layer.heights, layer.areas, layer.cons,
-                                           &tile, &tileSize);
-                if (dtStatusFailed(st)) {
-                    log.error("navigation bake of \"{}\": tile layer failed (status {:#x})", where, st);
-                    return false;
-                }
-                st = data->cache->addTile(tile, tileSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
-                if (dtStatusFailed(st)) {
-                    dtFree(tile);
-                    log.error("navigation bake of \"{}\": adding a tile failed (status {:#x})", where, st);
-                    return false;
-                }
-            }
+    // Each tile's height-field layers are built on their own (in parallel, by a few workers);
+    // they join the tile cache in tile order here, so the result is the serial bake's, tile for
+    // tile.
+    TileJob job{g, cfg, cs, ts, tw, kLayersPerTile, &data->compressor};
+    std::vector<TileLayers> tiles(static_cast<size_t>(tw * th));
+    buildTiles(job, tiles, bakeWorkers_);
+    // Layers the cache has not taken are ours to free when the bake stops early.
+    auto dropFrom = [&](size_t first) {
+        for (size_t k = first; k < tiles.size(); ++k)
+            for (auto& layer : tiles[k].layers)
+                if (layer.first) dtFree(layer.first);
+    };
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        TileLayers& t = tiles[i];
+        if (!t.error.empty()) {
+            dropFrom(i);
+            log.error("navigation bake of \"{}\": {}", where, t.error);
+            return false;
         }
+        for (auto& layer : t.layers) {
+            st = data->cache->addTile(layer.first, layer.second, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
+            if (dtStatusFailed(st)) {
+                dropFrom(i);
+                log.error("navigation bake of \"{}\": adding a tile failed (status {:#x})", where, st);
+                return false;
+            }
+            layer.first = nullptr;  // the cache owns it now
+        }
+    }
     for (int ty = 0; ty < th; ++ty)
         for (int tx = 0; tx < tw; ++tx) {
             st = data->cache->buildNavMeshTilesAt(tx, ty, data->mesh.get());

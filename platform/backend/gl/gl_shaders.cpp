@@ -145,11 +145,23 @@ void main() {
 }
 )";
 
-namespace {
-GLuint compile(bool es, GLenum type, const char* body, std::string* error) {
+std::string shaderSource(bool es, const char* body) {
     std::string src = es ? "#version 300 es\n" : "#version 330 core\n";
     src += "precision highp float;\nprecision highp int;\n";
-    src += body;
+    return src + body;
+}
+
+const std::vector<ShaderStage>& shaderStages() {
+    static const std::vector<ShaderStage> stages{
+        {"lit", true, kLitVertex},      {"lit", false, kLitFragment}, {"flat", true, kFlatVertex},
+        {"flat", false, kFlatFragment}, {"sky", true, kSkyVertex},    {"sky", false, kSkyFragment},
+    };
+    return stages;
+}
+
+namespace {
+GLuint compile(bool es, GLenum type, const char* body, std::string* error) {
+    const std::string src = shaderSource(es, body);
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);

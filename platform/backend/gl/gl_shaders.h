@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <vector>
 
 namespace rs::gl {
 
@@ -14,6 +15,18 @@ extern const char* const kFlatVertex;
 extern const char* const kFlatFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+
+// The text handed to the driver: the version line of the context's dialect, the precision
+// lines, then the body.
+std::string shaderSource(bool es, const char* body);
+
+// Every shader the backend builds, by name, for checks of the sources outside a GL context.
+struct ShaderStage {
+    const char* name;
+    bool vertex;
+    const char* body;
+};
+const std::vector<ShaderStage>& shaderStages();
 
 // Compiles and links a program; 0 with the compiler's log in `error`.
 GLuint buildProgram(bool es, const char* vertex, const char* fragment, std::string* error);

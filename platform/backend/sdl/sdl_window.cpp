@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/backend/gl/gl_renderer.h"
 #include "platform/backend/sdl/debug_overlay.h"
@@ -44,6 +45,7 @@ private:
         return {x * scaleX_, static_cast<float>(height_) - y * scaleY_};
     }
     int fingerSlot(SDL_FingerID id, bool create);
+    void cancelFingers(Input& in);
     void openController(int deviceIndex);
 
     Engine& engine_;
@@ -53,6 +55,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     bool locked_ = false, cursorShown_ = true;
     std::map<SDL_FingerID, int> fingers_;
+    std::map<int, Vec2> fingerAt_;                                        // slot -> last position
     std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads_;  // instance -> (pad, player 1-4)
     DebugOverlay overlay_;
     Uint64 lastPresent_ = 0;
@@ -90,6 +93,15 @@ int SdlWindow::fingerSlot(SDL_FingerID id, bool create) {
     }
     fingers_[id] = slot;
     return slot;
+}
+
+// Fingers on the glass when the app leaves may never report lifting (the system takes the
+// touch away): they are cancelled, so nothing stays held (a fire button, the look field)
+// when the game comes back.
+void SdlWindow::cancelFingers(Input& in) {
+    for (const auto& [slot, at] : fingerAt_) in.push({InputEvent::TouchCancel, slot, at.x, at.y});
+    fingers_.clear();
+    fingerAt_.clear();
 }
 
 void SdlWindow::openController(int index) {
@@ -136,13 +148,22 @@ bool SdlWindow::pumpEvents(Engine& engine) {
             case SDL_QUIT:
                 open = false;
                 break;
-            // A phone app sent to the background may be ended without another event, and a
-            // desktop window that is minimised, hidden or left may be closed by killing it.
+            // A phone app sent to the background may be ended without another event, so the
+            // settings are written then; game time and sound stop until it comes back. A
+            // desktop window that is minimised or hidden is treated the same.
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND:
+                cancelFingers(in);
+                engine.enterBackground();
+                break;
+            // Not on "will enter": on a phone the GL surface is restored only by the time the
+            // "did enter" event arrives, and the next frame draws.
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine.enterForeground();
+                break;
             case SDL_APP_TERMINATING:
             case SDL_APP_LOWMEMORY:
-                engine.enterBackground();
+                engine.settings().flush();
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -151,9 +172,16 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                          ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
                 else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                         ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                         ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                         ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    cancelFingers(in);
                     engine.enterBackground();
+                } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                    engine.enterForeground();
+                // A desktop window that is left goes on playing, but it may be closed by
+                // killing it, so what the player earned is written.
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    engine.settings().flush();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -216,7 +244,10 @@ bool SdlWindow::pumpEvents(Engine& engine) {
                 else {
                     in.touchUp(slot, p);
                     fingers_.erase(ev.tfinger.fingerId);
+                    fingerAt_.erase(slot);
+                    break;
                 }
+                fingerAt_[slot] = p;
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -304,14 +335,16 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* w = nullptr;
     SDL_GLContext gl = nullptr;
-    // Desktop GL 3.3 core first, then GLES 3.0 (phones, and drivers that only offer EGL ES).
+    // Desktop GL 3.3 core first, then GLES 3.0 (phones, and drivers that only offer EGL ES);
+    // only GLES 3.0 when asked for it.
     struct Attempt {
         int profile, major, minor;
     };
+    const Attempt core{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, es{SDL_GL_CONTEXT_PROFILE_ES, 3, 0};
 #ifdef __ANDROID__
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    const std::vector<Attempt> attempts{es};
 #else
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    const std::vector<Attempt> attempts = o.gles ? std::vector<Attempt>{es} : std::vector<Attempt>{core, es};
 #endif
     std::string why;
     for (const Attempt& a : attempts) {
@@ -331,7 +364,10 @@ std::unique_ptr<Window> openSdlWindow(Engine& engine, const WindowOptions& o, st
         w = nullptr;
     }
     if (!gl) {
-        if (error) *error = "cannot create an OpenGL 3.3 or ES 3.0 context: " + why;
+        if (error)
+            *error = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: "
+                                        : "cannot create an OpenGL 3.3 or ES 3.0 context: ") +
+                     why;
         SDL_Quit();
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "enemy_fixture.h"
+#include "game/common/messages.h"
 #include "game/common/settings_keys.h"
 #include "game/enemy/kv_blood_splatter.h"
 #include "game/enemy/kv_character_ragdoll.h"
@@ -22,7 +23,7 @@ public:
     void EnemyDead() { ++deaths; }
 };
 RS_COMPONENT(DeathCounter, "TestDeathCounter") {
-    t.message("EnemyDead", &DeathCounter::EnemyDead);
+    t.message(game::msg::EnemyDead, &DeathCounter::EnemyDead);
 }
 
 }  // namespace enemytest

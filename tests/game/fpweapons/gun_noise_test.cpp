@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/common/messages.h"
 #include "gun_fixture.h"
 
 namespace game {
@@ -14,7 +15,7 @@ public:
     void MakeNoise(float loudness) { heard.push_back(loudness); }
 };
 RS_COMPONENT(NoiseRecorderTest, "NoiseRecorderTest") {
-    t.message("MakeNoise", &NoiseRecorderTest::MakeNoise);
+    t.message(game::msg::MakeNoise, &NoiseRecorderTest::MakeNoise);
 }
 }  // namespace game
 

@@ -2,18 +2,20 @@
 
 #include <fmt/format.h>
 
+#include "game/common/messages.h"
+
 namespace kitrig {
 
 RS_COMPONENT(Recorder, "KitRecorder") {
-    t.message("PlayerTeam", &Recorder::PlayerTeam);
-    t.message("BulletPos", &Recorder::BulletPos);
-    t.message("ApplyTempMod", &Recorder::ApplyTempMod);
-    t.message("ApplyDamage", &Recorder::ApplyDamage);
-    t.message("ApplyDamageNoVFX", &Recorder::ApplyDamageNoVFX);
-    t.message("MakeNoise", &Recorder::MakeNoise);
-    t.message("QuickReloadActive", &Recorder::QuickReloadActive);
-    t.message("EndReload", &Recorder::EndReload);
-    t.message("StartReload", &Recorder::StartReload);
+    t.message(game::msg::PlayerTeam, &Recorder::PlayerTeam);
+    t.message(game::msg::BulletPos, &Recorder::BulletPos);
+    t.message(game::msg::ApplyTempMod, &Recorder::ApplyTempMod);
+    t.message(game::msg::ApplyDamage, &Recorder::ApplyDamage);
+    t.message(game::msg::ApplyDamageNoVFX, &Recorder::ApplyDamageNoVFX);
+    t.message(game::msg::MakeNoise, &Recorder::MakeNoise);
+    t.message(game::msg::QuickReloadActive, &Recorder::QuickReloadActive);
+    t.message(game::msg::EndReload, &Recorder::EndReload);
+    t.message(game::msg::StartReload, &Recorder::StartReload);
 }
 
 RS_COMPONENT(ShakeProbe, "KitShakeProbe") {}

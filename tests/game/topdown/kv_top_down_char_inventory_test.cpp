@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/messages.h"
 #include "game/common/settings_keys.h"
 #include "game/enemy/kv_character_ragdoll.h"
 #include "game/topdown/kv_char_controller_link.h"
@@ -48,8 +49,8 @@ public:
     void NewFrag(int team) { log.push_back("NewFrag " + std::to_string(team)); }
 };
 RS_COMPONENT(Parent, "TestInventoryParent") {
-    t.message("PlayerDied", &Parent::PlayerDied);
-    t.message("NewFrag", &Parent::NewFrag);
+    t.message(game::msg::PlayerDied, &Parent::PlayerDied);
+    t.message(game::msg::NewFrag, &Parent::NewFrag);
 }
 
 }  // namespace invtest

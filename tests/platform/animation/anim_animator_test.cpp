@@ -25,8 +25,8 @@ public:
     }
 };
 RS_COMPONENT(AnimProbe, "AnimTestProbe") {
-    t.message("Ping", &AnimProbe::Ping);
-    t.message("Step", &AnimProbe::Step);
+    t.message(rs::MessageId{"Ping"}, &AnimProbe::Ping);
+    t.message(rs::MessageId{"Step"}, &AnimProbe::Step);
 }
 
 // Takes root motion and adds it up, as a character on a navigation agent would.

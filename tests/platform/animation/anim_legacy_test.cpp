@@ -12,7 +12,7 @@ public:
     void Mark(float v) { args.push_back(v); }
 };
 RS_COMPONENT(ClipProbe, "AnimTestClipProbe") {
-    t.message("Mark", &ClipProbe::Mark);
+    t.message(rs::MessageId{"Mark"}, &ClipProbe::Mark);
 }
 
 float pitchOf(const rs::Entity& e) {

@@ -222,6 +222,37 @@ TEST(AudioSource, GlobalPauseFreezesEveryClock) {
     EXPECT_FALSE(a.isPlaying());
 }
 
+// The app's stay in the background silences the mix on top of the game's own pauses: coming
+// back restores exactly what the game had paused, no more.
+TEST(AudioSource, BackgroundPauseKeepsTheGamesOwnPauses) {
+    Stage s;
+    AudioSource& playing = *s.source;
+    AudioSource& held = *s.t->createEntity("Held").addComponent<AudioSource>();
+    playing.clip = clipOf(2.0f);
+    held.clip = clipOf(2.0f, "held");
+    playing.play();
+    held.play();
+    s.t.frames(6, 0.05f);
+    held.pause();
+    const float at = playing.time();
+    s.t->enterBackground();
+    EXPECT_TRUE(s.audio().mixPaused());
+    EXPECT_FALSE(s.audio().paused()) << "the game's own pause flag is left alone";
+    s.t.frames(20, 0.05f);
+    EXPECT_EQ(playing.time(), at);
+    s.t->enterForeground();
+    s.t.frames(2, 0.05f);  // the first frame back is dropped
+    EXPECT_NEAR(playing.time(), at + 0.05f, 1e-4f);
+    EXPECT_TRUE(held.isPaused()) << "a source the game paused stays paused";
+
+    s.audio().setPaused(true);
+    s.t->enterBackground();
+    s.t->enterForeground();
+    EXPECT_TRUE(s.audio().mixPaused()) << "a mix the game paused stays paused";
+    s.audio().setPaused(false);
+    EXPECT_FALSE(s.audio().mixPaused());
+}
+
 TEST(AudioSource, SceneDataLoadsClipsByNameAndPlaysOnAwake) {
     rstest::TestEngine t;
     t.loadScene(R"({"entities": [

@@ -23,13 +23,13 @@ public:
     }
 };
 RS_COMPONENT(Receiver, "TestReceiver") {
-    t.message("Ping", &Receiver::Ping);
-    t.message("Damage", &Receiver::Damage);
-    t.message("Heat", &Receiver::Heat);
-    t.message("At", &Receiver::At);
-    t.message("Name", &Receiver::Name);
-    t.message("Who", &Receiver::Who);
-    t.message("Echo", &Receiver::Echo);
+    t.message(rs::MessageId{"Ping"}, &Receiver::Ping);
+    t.message(rs::MessageId{"Damage"}, &Receiver::Damage);
+    t.message(rs::MessageId{"Heat"}, &Receiver::Heat);
+    t.message(rs::MessageId{"At"}, &Receiver::At);
+    t.message(rs::MessageId{"Name"}, &Receiver::Name);
+    t.message(rs::MessageId{"Who"}, &Receiver::Who);
+    t.message(rs::MessageId{"Echo"}, &Receiver::Echo);
 }
 
 class Deaf : public rs::Component {};

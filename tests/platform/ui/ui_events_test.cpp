@@ -35,8 +35,8 @@ public:
 };
 
 RS_COMPONENT(PointerProbe, "UiTestPointerProbe") {
-    t.message("LoadLevel", &PointerProbe::LoadLevel);
-    t.message("ChooseLevel", &PointerProbe::ChooseLevel);
+    t.message(rs::MessageId{"LoadLevel"}, &PointerProbe::LoadLevel);
+    t.message(rs::MessageId{"ChooseLevel"}, &PointerProbe::ChooseLevel);
 }
 
 // Two 100 x 100 squares, "A" at (100, 100) and "B" at (300, 100); "A" holds a probe and a label
