@@ -60,7 +60,7 @@ void purchaser::watchVideoFor(const std::string& productId) {
     });
 }
 
-void purchaser::BuyProductID(std::string productId) {
+void purchaser::BuyProductID(const std::string& productId) {
     int coins = coinsFor(productId);
     if (coins == 0) return;
     rs::Settings& settings = engine().settings();

@@ -25,7 +25,7 @@ public:
     void BuySubscription();
 
     // Grants a coin pack by id and reloads the active scene; any other id does nothing.
-    void BuyProductID(std::string productId);
+    void BuyProductID(const std::string& productId);
 
     // The coins a pack id grants, or 0 for anything that is not one of the four packs.
     static int coinsFor(const std::string& productId);

@@ -11,7 +11,9 @@ namespace {
 // A show operation with a result: the handler rides on a fresh proxy passed as the only
 // argument. When the call cannot be made (off Android, or the Java side failed: the backend has
 // logged it), the handler hears ERROR at once, as off Android.
-void showWithHandler(const char* method, AdHandler handler) {
+// The callers move their handler in; the proxy keeps a copy and this one answers when the call
+// cannot be made.
+void showWithHandler(const char* method, AdHandler handler) {  // NOLINT(performance-unnecessary-value-param)
     rs::JavaBridge& bridge = rs::javaBridge();
     if (bridge.isAndroid()) {
         auto callback = std::make_shared<NativeCallback>();

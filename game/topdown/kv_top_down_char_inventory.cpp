@@ -392,7 +392,7 @@ void KvTopDownCharInventory::InitializeHUD() {
             }
             return false;
         };
-        Place at;
+        Place at{};
         if (layout(totalPlayers, place, at)) {
             setHudPosition(*panel, {at.panel.x, at.panel.y, 0});
             if (overlay) {

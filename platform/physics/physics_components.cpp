@@ -95,8 +95,8 @@ void face(std::vector<Vec3>& v, std::vector<int>& idx, std::initializer_list<Vec
     }
     int n = static_cast<int>(pts.size());
     centre /= static_cast<float>(n);
-    Vec3 normal = glm::cross(v[static_cast<size_t>(base + 1)] - v[static_cast<size_t>(base)],
-                             v[static_cast<size_t>(base + 2)] - v[static_cast<size_t>(base)]);
+    const size_t first = static_cast<size_t>(base);
+    Vec3 normal = glm::cross(v[first + 1] - v[first], v[first + 2] - v[first]);
     bool flip = glm::dot(normal, centre - inside) < 0;
     for (int i = 1; i + 1 < n; ++i) {
         if (flip)

@@ -95,7 +95,9 @@ void FieldCodec<TextAnchor>::write(TextAnchor v, DataWriter& out, WriteContext&)
 
 Vec2 anchorFraction(TextAnchor a) {
     int i = static_cast<int>(a);
-    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};
+    // The anchors are a 3 x 3 grid: i % 3 is the column, i / 3 the row (a whole number on purpose).
+    return {static_cast<float>(i % 3) * 0.5f,
+            1.0f - static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division): the row
 }
 
 void FieldCodec<ClearFlags>::read(const DataReader& j, ClearFlags& v, ReadContext&) {

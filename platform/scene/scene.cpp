@@ -449,8 +449,8 @@ DataAsset& SceneManager::asset(const std::string& name) {
     std::unique_ptr<Reflected> r = type->instantiate();
     auto* a = dynamic_cast<DataAsset*>(r.get());
     if (!a) j["type"].fail(type->name + " is not a data asset");
-    r.release();
     std::unique_ptr<DataAsset> owned(a);
+    static_cast<void>(r.release());  // `owned` holds it now, as a DataAsset
     owned->name_ = name;
     engine_.objects().add(owned.get());
     assetsLoading_.push_back(name);

@@ -21,11 +21,15 @@ if(TARGET rs_jni)
   set_target_properties(jni_bridge_tests PROPERTIES BUILD_RPATH "${RS_JVM_LIBRARY_DIR}")
   # One test entry: the program starts its JVM once and runs every case in it.
   add_test(NAME jni_bridge_tests COMMAND jni_bridge_tests)
-  set_tests_properties(jni_bridge_tests PROPERTIES TIMEOUT 120)
+  set_tests_properties(jni_bridge_tests PROPERTIES TIMEOUT 120 LABELS jni_bridge_tests)
 else()
   message(STATUS "jni_bridge_tests not built: no JDK found")
 endif()
 if(TARGET jni_bridge_tests AND ROTORSIEGE_SANITIZE)
   set_tests_properties(jni_bridge_tests PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+endif()
+if(TARGET jni_bridge_tests AND ROTORSIEGE_TSAN)
+  set_tests_properties(jni_bridge_tests PROPERTIES
+    ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
 endif()

@@ -31,6 +31,7 @@ set_tests_properties(EngineSurface.EngineCodeMayIncludeInternals PROPERTIES TIME
 
 # Message names: a receiver or a send written with a bare string does not compile; the same
 # probe with the game's name constants does (the control).
+# (gcc says "could not convert", clang "no viable conversion".)
 set(_rs_names_probe ${CMAKE_CURRENT_LIST_DIR}/message_names_probe.cpp)
 add_test(NAME EngineSurface.MessageNamesCompileAsConstants
          COMMAND ${CMAKE_CXX_COMPILER} ${_rs_surface_flags} ${_rs_names_probe})
@@ -38,7 +39,7 @@ foreach(side SEND RECEIVE)
   add_test(NAME EngineSurface.MessageNameAsStringDoesNotCompile_${side}
            COMMAND ${CMAKE_CXX_COMPILER} ${_rs_surface_flags} -DRS_PROBE_${side}_LITERAL ${_rs_names_probe})
   set_tests_properties(EngineSurface.MessageNameAsStringDoesNotCompile_${side} PROPERTIES
-    PASS_REGULAR_EXPRESSION "message_names_probe.cpp:[0-9]+:[0-9]+: error: (no matching|could not convert|cannot convert)"
+    PASS_REGULAR_EXPRESSION "message_names_probe.cpp:[0-9]+:[0-9]+: error: (no matching|could not convert|cannot convert|no viable conversion)"
     TIMEOUT 60)
 endforeach()
 set_tests_properties(EngineSurface.MessageNamesCompileAsConstants PROPERTIES TIMEOUT 60)

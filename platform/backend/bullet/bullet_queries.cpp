@@ -61,7 +61,7 @@ struct Collector {
             if (at >= 0) {
                 if (distance >= out[static_cast<size_t>(at)].distance) return;
                 for (int i = at; i + 1 < count; ++i)
-                    out[static_cast<size_t>(i)] = out[static_cast<size_t>(i + 1)];
+                    out[static_cast<size_t>(i)] = out[static_cast<size_t>(i) + 1];
                 --count;
             }
         }

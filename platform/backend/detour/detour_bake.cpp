@@ -127,15 +127,15 @@ void buildTile(const TileJob& job, int tx, int ty, TileLayers& out, std::vector<
     // The triangles whose boxes meet this tile.
     tileTris.clear();
     for (int i = 0; i < ntris; ++i) {
-        const Vec3& a = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i * 3)])];
-        const Vec3& b = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i * 3 + 1)])];
-        const Vec3& c = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i * 3 + 2)])];
+        const Vec3& a = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3])];
+        const Vec3& b = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 1])];
+        const Vec3& c = g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i) * 3 + 2])];
         float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
         float z0 = std::min({a.z, b.z, c.z}), z1 = std::max({a.z, b.z, c.z});
         if (x1 < tc.bmin[0] || x0 > tc.bmax[0] || z1 < tc.bmin[2] || z0 > tc.bmax[2]) continue;
         tileTris.insert(tileTris.end(),
-                        {g.tris[static_cast<size_t>(i * 3)], g.tris[static_cast<size_t>(i * 3 + 1)],
-                         g.tris[static_cast<size_t>(i * 3 + 2)]});
+                        {g.tris[static_cast<size_t>(i) * 3], g.tris[static_cast<size_t>(i) * 3 + 1],
+                         g.tris[static_cast<size_t>(i) * 3 + 2]});
     }
     if (tileTris.empty()) return;
     const int nt = static_cast<int>(tileTris.size() / 3);

@@ -59,7 +59,8 @@ TEST(AimButton, OnlyTheScopedRiflesHaveOneAndItAimsThem) {
             EXPECT_FALSE(overlap(a, fire)) << c.name << " " << w << "x" << h;
             EXPECT_LT(a.x + a.width, fire.x) << "left of FIRE";
             EXPECT_TRUE(a.y < fire.y + fire.height && fire.y < a.y + a.height) << "level with FIRE";
-            te->forEachEntity([&](rs::Entity& e) {
+            // Init-captures: clang 14 cannot capture a structured binding by name.
+            te->forEachEntity([&, w = w, h = h](rs::Entity& e) {
                 const rs::Text* text = e.getComponent<rs::Text>();
                 if (!text || !e.activeInHierarchy() || text->text.empty()) return;
                 if (e.transform().isChildOf(aim->transform()) ||
