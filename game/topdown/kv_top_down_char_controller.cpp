@@ -223,11 +223,18 @@ rs::Vec3 KvTopDownCharController::clampedMove(float h, float v) {
     return len > 1 ? m / len : m;
 }
 
-float KvTopDownCharController::cameraRigYaw() const {
+rs::Entity* KvTopDownCharController::sharedCamera() {
+    if (rs::Entity* cam = sharedCam_.get(); cam && cam->activeInHierarchy()) return cam;
+    rs::Entity* cam = engine().find("MutiplayerCamera");
+    sharedCam_ = cam;
+    return cam;
+}
+
+float KvTopDownCharController::cameraRigYaw() {
     if (rs::Entity* cam = m_Cam.get())
         if (rs::Transform* rig = cam->transform().parent()) return yawOf(*rig);
     // No camera of its own: the shared camera's rig, else the world's axes.
-    if (rs::Entity* shared = engine().find("MutiplayerCamera")) return yawOf(shared->transform());
+    if (rs::Entity* shared = sharedCamera()) return yawOf(shared->transform());
     return 0;
 }
 

@@ -148,7 +148,12 @@ public:
     const std::string& inputName(int index) const;
     // The yaw in degrees of the camera rig that makes the controls camera-relative: the parent of
     // the player's camera, else the shared camera's rig, else 0.
-    float cameraRigYaw() const;
+    float cameraRigYaw();
+    // The shared camera, found by name and kept while it stays active: characters without a
+    // camera of their own ask every frame, and a scene-wide search each time cost a third of a
+    // crowded survival frame.
+    rs::Entity* sharedCamera();
+    rs::Ref<rs::Entity> sharedCam_;
     // The movement input as a vector no longer than 1 (a zero input stays zero).
     static rs::Vec3 clampedMove(float h, float v);
     // The translation speed of the stance the character is in (run, aim, sprint or crouch).
