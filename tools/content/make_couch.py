@@ -148,7 +148,7 @@ def select():
             {"name": "Label", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
                                               "matchWidthOrHeight": 0.5, "sortingOrder": 2}],
              "children": [ui_text("Text", (0.125 + 0.25 * i, 0.22), (0, 0), (300, 90),
-                                  f"Player {i + 1}\nPress Start", 30, (0.2, 0.2, 0.8, 1))]}]})
+                                  f"Player {i + 1}\nPress Start", 30, (0.78, 0.82, 1, 1))]}]})
         labels.append(f"Spots/Spot{i + 1}")
     return {"environment": {"ambient": [0.45, 0.45, 0.5]}, "entities": [
         camera("Main Camera", [0, 2.4, 7.5], [12, 180, 0], (0.1, 0.11, 0.15, 1)),

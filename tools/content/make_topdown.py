@@ -384,7 +384,9 @@ def player_settings():
             # A pickup in reach shows its name above it.
             "showPickupText": True,
             "playerColor": [[0.2, 0.6, 1, 1], [1, 0.3, 0.3, 1], [0.3, 1, 0.4, 1], [1, 0.85, 0.2, 1]],
-            "teamColor": [[1, 0.25, 0.25, 1], [0.25, 0.45, 1, 1]]}
+            "teamColor": [[1, 0.25, 0.25, 1], [0.25, 0.45, 1, 1]],
+            # The selection screen's labels stand over a grey floor: light enough to read there.
+            "UnselectedTextColor": [0.78, 0.82, 1, 1], "SelectedTextColor": [0.45, 1, 0.45, 1]}
 
 
 def level_settings():
