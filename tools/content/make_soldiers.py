@@ -94,8 +94,8 @@ MESHES = ["Body/Torso", "Body/Belt", "Body/Head/Mesh", "Body/Head/Helmet", "Body
           "Body/RightArm/RightForearm/Mesh"]
 
 
-def soldier(kind, spec):
-    visor, uniform, bulk, ragdoll = spec["visor"], spec["uniform"], spec["bulk"], spec["ragdoll"]
+def soldier(kind, traits):
+    visor, uniform, bulk, ragdoll = traits["visor"], traits["uniform"], traits["bulk"], traits["ragdoll"]
     skin = [0.85, 0.68, 0.55, 1]
     dark = [0.18, 0.18, 0.2, 1]
     head = {"name": "Head", "position": [0, 0.62, 0],
@@ -122,7 +122,7 @@ def soldier(kind, spec):
     ai = {"type": "KvEnemyAI",
           "eyesAndEarTransform": "Body/Head",
           "WeaponGrip": "Body/RightArm/RightForearm/RightHand/Grip",
-          "AssignedWeapon": f"template:{spec['gun']}",
+          "AssignedWeapon": f"template:{traits['gun']}",
           "useRagdollDeath": ragdoll,
           "randomWaypointAccuracy": 0.4,
           "Footsteps": ["footstep_1", "footstep_2", "footstep_3", "footstep_4"],
@@ -137,7 +137,7 @@ def soldier(kind, spec):
           # What flashes on a hit and shows frost or fire.
           "MeshRenderers": [f"{path}#MeshRenderer" for path in MESHES],
           "DebugText": "DebugText#TextMesh"}
-    ai.update(spec["ai"])
+    ai.update(traits["ai"])
     return {"name": kind.capitalize(), "tag": "Enemy", "layer": "Enemy",
             "components": [
                 {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
@@ -230,7 +230,7 @@ def effects():
 
 
 def all_templates():
-    out = {kind: soldier(kind, spec) for kind, spec in KINDS.items()}
+    out = {kind: soldier(kind, traits) for kind, traits in KINDS.items()}
     out.update(guns())
     out.update(effects())
     return out
