@@ -20,4 +20,24 @@ inline bool NearNeutralTemperature(float t) {
     return std::abs(t - 1.0f) < kNeutralTemperatureTolerance;
 }
 
+// A temperature after a hot (+) or cold (-) change: kept within 0..threshold, and snapped to 1 when
+// it lands near neutral.
+inline float ChangedTemperature(float temperature, float change, float threshold) {
+    const float t = std::clamp(temperature + change, 0.0f, std::max(0.0f, threshold));
+    return NearNeutralTemperature(t) ? 1.0f : t;
+}
+
+// One frame of the temperature clock shared by every fighter and prop: snaps a near-neutral
+// temperature to 1 and, while it is not neutral, says when the once-a-second damage tick is due.
+inline bool TemperatureTickDue(float& temperature, float& timer, float dt) {
+    if (NearNeutralTemperature(temperature)) temperature = 1;
+    if (temperature == 1) return false;
+    if (timer >= 1) {
+        timer = 0;
+        return true;
+    }
+    timer += dt;
+    return false;
+}
+
 }  // namespace game

@@ -107,20 +107,11 @@ void KvDestroyableActor::update() {
 }
 
 void KvDestroyableActor::ApplyTempMod(float temperatureMod) {
-    temperature = std::clamp(temperature + temperatureMod, 0.0f, std::max(0.0f, temperatureThreshold));
-    if (NearNeutralTemperature(temperature)) temperature = 1;
+    temperature = ChangedTemperature(temperature, temperatureMod, temperatureThreshold);
 }
 
 void KvDestroyableActor::ApplyTemperature() {
-    if (NearNeutralTemperature(temperature)) temperature = 1;
-    if (temperature != 1) {
-        if (tempTimer >= 1) {
-            tempTimer = 0;
-            applyTemperatureDamage();
-        } else {
-            tempTimer += engine().time().deltaTime();
-        }
-    }
+    if (TemperatureTickDue(temperature, tempTimer, engine().time().deltaTime())) applyTemperatureDamage();
     if (!(mixedTemperature_ == temperature)) {
         mixedTemperature_ = temperature;
         setOwnFloat("_FrozenMix", rs::math::clamp01(1 - temperature));

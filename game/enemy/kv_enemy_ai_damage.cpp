@@ -55,8 +55,7 @@ void KvEnemyAI::BulletPos(rs::Vec3 BulletPosition) {
 }
 
 void KvEnemyAI::ApplyTempMod(float temperatureMod) {
-    temperature = std::clamp(temperature + temperatureMod, 0.0f, std::max(0.0f, temperatureThreshold));
-    if (NearNeutralTemperature(temperature)) temperature = 1;
+    temperature = ChangedTemperature(temperature, temperatureMod, temperatureThreshold);
 }
 
 void KvEnemyAI::ApplyDamage(int damage) {
@@ -148,15 +147,7 @@ void KvEnemyAI::UpdateRenderers() {
 
 void KvEnemyAI::ApplyTemperature() {
     if (!useTemperature) return;
-    if (NearNeutralTemperature(temperature)) temperature = 1;
-    if (temperature != 1) {
-        if (tempTimer >= 1) {
-            tempTimer = 0;
-            applyTemperatureDamage();
-        } else {
-            tempTimer += deltaTime();
-        }
-    }
+    if (TemperatureTickDue(temperature, tempTimer, deltaTime())) applyTemperatureDamage();
     if (!(mixedTemperature_ == temperature)) {
         mixedTemperature_ = temperature;
         setRendererFloat("_FrozenMix", rs::math::clamp01(1 - temperature));

@@ -541,20 +541,11 @@ void KvTopDownCharInventory::update() {
 }
 
 void KvTopDownCharInventory::ApplyTempMod(float change) {
-    temperature = std::clamp(temperature + change, 0.0f, std::max(0.0f, temperatureThreshold));
-    if (NearNeutralTemperature(temperature)) temperature = 1;
+    temperature = ChangedTemperature(temperature, change, temperatureThreshold);
 }
 
 void KvTopDownCharInventory::ApplyTemperature() {
-    if (NearNeutralTemperature(temperature)) temperature = 1;
-    if (temperature != 1) {
-        if (tempTimer >= 1) {
-            tempTimer = 0;
-            applyTemperatureDamage();
-        } else {
-            tempTimer += engine().time().deltaTime();
-        }
-    }
+    if (TemperatureTickDue(temperature, tempTimer, engine().time().deltaTime())) applyTemperatureDamage();
     if (mixedTemperature_ != temperature) {
         mixedTemperature_ = temperature;
         setRendererFloat("_FrozenMix", rs::math::clamp01(1 - temperature));
