@@ -19,6 +19,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_io  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2] / "content"
 
 
@@ -460,20 +463,8 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv
-    stale = []
-    for path, data in outputs().items():
-        text_ = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text() != text_:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text_)
-    if stale:
-        print("out of date (run tools/content/make_campaign.py):", ", ".join(stale))
-        return 1
-    return 0
+    texts = {path: json.dumps(data, indent=1, ensure_ascii=False) + "\n" for path, data in outputs().items()}
+    return content_io.write_or_check(texts, ROOT, "make_campaign.py")
 
 
 if __name__ == "__main__":

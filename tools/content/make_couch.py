@@ -27,6 +27,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_io  # noqa: E402
 import make_topdown as td  # noqa: E402
 
 ROOT = td.ROOT
@@ -237,20 +238,8 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv
-    stale = []
-    for path, data in outputs().items():
-        text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-    if stale:
-        print("out of date (run tools/content/make_couch.py):", ", ".join(stale))
-        return 1
-    return 0
+    texts = {path: json.dumps(data, indent=1, ensure_ascii=False) + "\n" for path, data in outputs().items()}
+    return content_io.write_or_check(texts, ROOT, "make_couch.py")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_io  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2] / "content"
 TEMPLATES = ROOT / "templates" / "kit"
 ASSETS = ROOT / "assets"
@@ -234,22 +237,10 @@ def weapon_list():
 
 
 def main():
-    check = "--check" in sys.argv
     outputs = {TEMPLATES / rel: data for rel, data in files().items()}
     outputs[ASSETS / "kit_weapon_list.json"] = weapon_list()
-    stale = []
-    for path, data in outputs.items():
-        text = json.dumps(data, indent=1) + "\n"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-    if stale:
-        print("out of date (run tools/content/make_kit_weapons.py):", ", ".join(stale))
-        return 1
-    return 0
+    texts = {path: json.dumps(data, indent=1) + "\n" for path, data in outputs.items()}
+    return content_io.write_or_check(texts, ROOT, "make_kit_weapons.py")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_io  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2] / "content"
 
 
@@ -283,25 +286,13 @@ def scene():
 
 
 def main():
-    check = "--check" in sys.argv
     outputs = {ROOT / "templates" / "hazards" / f"{k}.json": v for k, v in TEMPLATES.items()}
     for i, (kinds, count, spacing) in enumerate(WAVES):
         outputs[ROOT / "assets" / f"survival_arena_wave{i + 1}.json"] = wave(kinds, count, spacing)
     outputs[ROOT / "assets" / "survival_arena_waves.json"] = waves_setup()
     outputs[ROOT / "scenes" / "SurvivalArena.json"] = scene()
-    stale = []
-    for path, data in outputs.items():
-        text = json.dumps(data, indent=1) + "\n"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-    if stale:
-        print("out of date (run tools/content/make_survival_arena.py):", ", ".join(stale))
-        return 1
-    return 0
+    texts = {path: json.dumps(data, indent=1) + "\n" for path, data in outputs.items()}
+    return content_io.write_or_check(texts, ROOT, "make_survival_arena.py")
 
 
 if __name__ == "__main__":

@@ -25,6 +25,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_io  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2] / "content"
 
 NAMES = ["Horizontal", "Vertical", "LookX", "LookY", "FireTrigger", "Reload", "EquipWeapon", "Sprint", "Aim",
@@ -492,27 +495,17 @@ def outputs():
     return files
 
 
-def main():
-    check = "--check" in sys.argv
-    stale = []
-    for path, data in outputs().items():
-        if path.name == "input.json":
-            text = input_text(data)
-        elif path.name == "layers.json":
-            text = json.dumps(data, indent=2) + "\n"
-        else:
-            text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-    if stale:
-        print("out of date (run tools/content/make_topdown.py):", ", ".join(stale))
-        return 1
-    return 0
+def file_text(path, data):
+    if path.name == "input.json":
+        return input_text(data)
+    if path.name == "layers.json":
+        return json.dumps(data, indent=2) + "\n"
+    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
 
+
+def main():
+    texts = {path: file_text(path, data) for path, data in outputs().items()}
+    return content_io.write_or_check(texts, ROOT, "make_topdown.py")
 
 if __name__ == "__main__":
     sys.exit(main())
