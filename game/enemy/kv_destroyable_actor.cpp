@@ -51,23 +51,6 @@ RS_COMPONENT(KvDestroyableActor, "KvDestroyableActor") {
     t.message(msg::ActivateHealthBar, &KvDestroyableActor::ActivateHealthBar);
 }
 
-namespace {
-
-// The camera component on `e` or one of its parents that can shake, or null.
-rs::Component* shakerAbove(rs::Entity& e) {
-    for (rs::Transform* t = &e.transform(); t; t = t->parent())
-        for (const auto& c : t->entity().components())
-            if (!c->destroyed() && dynamic_cast<KvCameraShaker*>(c.get())) return c.get();
-    return nullptr;
-}
-
-bool sees(const rs::Camera& camera, const rs::Vec3& point) {
-    const rs::Vec3 v = camera.worldToViewportPoint(point);
-    return v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
-}
-
-}  // namespace
-
 void KvDestroyableActor::start() {
     rs::Engine& e = engine();
     ActualHealth = Health;
@@ -164,20 +147,10 @@ void KvDestroyableActor::ActivateHealthBar(bool active) {
 }
 
 void KvDestroyableActor::shakeCameras(const rs::Vec3& at) {
-    std::vector<rs::Component*> shaken;
-    auto shake = [&](rs::Component* c) {
-        KvCameraShaker* s = kv::ShakerOf(c);
-        if (!s || std::find(shaken.begin(), shaken.end(), c) != shaken.end()) return;
-        shaken.push_back(c);
-        s->ExplosionShake(shakeFactor, shakeDuration);
-    };
-    // Every camera that has the blast in view (each player's in split screen, or the shared
-    // one)...
-    for (rs::Camera* cam : engine().findObjectsOfType<rs::Camera>())
-        if (rs::Component* s = shakerAbove(cam->entity()); s && sees(*cam, at)) shake(s);
-    // ... and the player camera when it has no view of its own to ask.
-    if (rs::Component* c = playerCamera.get(); c && !c->entity().getComponentInChildren<rs::Camera>())
-        shake(c);
+    // Every camera that has the blast in view (each player's in split screen, or the shared one),
+    // and the player camera when it has no view of its own to ask.
+    kv::ShakeCamerasThatSee(engine(), at, shakeFactor, shakeDuration, kv::ShakeKind::Blast,
+                            playerCamera.get());
 }
 
 void KvDestroyableActor::blast(const rs::Vec3& centre) {

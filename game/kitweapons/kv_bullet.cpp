@@ -115,10 +115,16 @@ void KvBullet::start() {
     if (UsePhysicsToTranslate && !isGrenade)
         if (rs::Rigidbody* rb = entity().getComponent<rs::Rigidbody>())
             rb->addForce(transform().forward() * BulletSpeed * 10.0f);
-    // The camera is looked up by name over the whole scene; a bullet that shakes nothing (the
-    // first-person guns' bullets, fired many times a second) skips the search.
-    if (cameraShakeFactor != 0 && cameraShakeDuration > 0)
-        playerCamera = kv::FindPlayerCamera(engine(), false);
+    // The camera without a view of its own is looked up by name over the whole scene; a bullet
+    // that shakes nothing (the first-person guns' bullets, fired many times a second) skips the
+    // search, here and at its blast.
+    if (shakesCameras()) playerCamera = kv::FindPlayerCamera(engine(), false);
+}
+
+void KvBullet::ShakeCameras(const rs::Vec3& at) {
+    if (!shakesCameras()) return;
+    kv::ShakeCamerasThatSee(engine(), at, cameraShakeFactor, cameraShakeDuration, kv::ShakeKind::Blast,
+                            playerCamera.get());
 }
 
 void KvBullet::InitializePooling() {
@@ -304,8 +310,7 @@ void KvBullet::DestroyBullet(rs::Vec3 HitNormal, rs::Vec3 HitPos, rs::Entity* Ta
                 }
             }
         }
-        if (KvCameraShaker* cam = kv::ShakerOf(playerCamera.get()))
-            cam->ExplosionShake(cameraShakeFactor, cameraShakeDuration);
+        ShakeCameras(centre);
     } else if (Target) {
         DirectHit(HitNormal, HitPos, *Target, HitTag);
     }
@@ -381,8 +386,7 @@ void KvBullet::DestroyGrenade(rs::Vec3 HitNormal, rs::Vec3 HitPos) {
         rs::Entity& decal = engine().instantiate(*decalTemplate, HitPos, alongNormal(HitNormal));
         decal.transform().translate(rs::Vec3(0, 0, 0.01f), rs::Space::Self);
     }
-    if (KvCameraShaker* cam = kv::ShakerOf(playerCamera.get()))
-        cam->ExplosionShake(cameraShakeFactor, cameraShakeDuration);
+    ShakeCameras(centre);
     DetachEntries(true);
     End();
 }

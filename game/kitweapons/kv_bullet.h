@@ -46,7 +46,8 @@ public:
     std::vector<rs::Vec3> DetachableScales;
     rs::Vec3 OriginalScale{1};
     bool alreadyDestroyed = false;
-    rs::Ref<rs::Component> playerCamera;  // a KvCameraShaker
+    // A KvCameraShaker without a camera of its own, shaken with the cameras that see a blast.
+    rs::Ref<rs::Component> playerCamera;
 
     void InitializePooling();
     void ResetPooling();
@@ -76,6 +77,9 @@ private:
     void End();
     void MoveTo(const rs::Vec3& position, float step);
     void LeavePhysicsUnlessUsed();
+    bool shakesCameras() const { return cameraShakeFactor != 0 && cameraShakeDuration > 0; }
+    // Shakes every camera that sees the blast at `at`.
+    void ShakeCameras(const rs::Vec3& at);
 
     bool fromPool_ = false;
     uint32_t shotLayers_ = rs::kDefaultQueryLayers;

@@ -1,27 +1,71 @@
 #include "game/kitweapons/kv_camera_shaker.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/entity.h"
+#include "platform/rendering/rendering.h"
 
 namespace game::kv {
 
 namespace {
-rs::Component* shakerOn(rs::Entity* e) {
+
+// The shaker on `e` or one of its parents, or null.
+rs::Component* shakerAbove(rs::Entity& e) {
+    for (rs::Transform* t = &e.transform(); t; t = t->parent())
+        if (rs::Component* c = ShakerOn(&t->entity())) return c;
+    return nullptr;
+}
+
+bool sees(const rs::Camera& camera, const rs::Vec3& point) {
+    const rs::Vec3 v = camera.worldToViewportPoint(point);
+    return v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+}
+
+}  // namespace
+
+rs::Component* ShakerOn(rs::Entity* e) {
     if (!e) return nullptr;
     for (const auto& c : e->components())
         if (!c->destroyed() && dynamic_cast<KvCameraShaker*>(c.get())) return c.get();
     return nullptr;
 }
-}  // namespace
 
 rs::Component* FindPlayerCamera(rs::Engine& engine, bool orSplitScreen) {
-    if (rs::Entity* e = engine.find("PlayerCamera")) return shakerOn(e);
-    if (orSplitScreen) return shakerOn(engine.find("MutiplayerCamera"));
+    if (rs::Entity* e = engine.find("PlayerCamera")) return ShakerOn(e);
+    if (orSplitScreen) return ShakerOn(engine.find("MutiplayerCamera"));
     return nullptr;
 }
 
 KvCameraShaker* ShakerOf(rs::Component* camera) {
-    return camera ? dynamic_cast<KvCameraShaker*>(camera) : nullptr;
+    return camera && !camera->destroyed() ? dynamic_cast<KvCameraShaker*>(camera) : nullptr;
+}
+
+void ShakeCamerasThatSee(rs::Engine& engine, const rs::Vec3& point, float factor, float duration,
+                         ShakeKind kind, rs::Component* blind) {
+    std::vector<rs::Component*> shaken;
+    auto shake = [&](rs::Component* c) {
+        KvCameraShaker* s = ShakerOf(c);
+        if (!s || std::find(shaken.begin(), shaken.end(), c) != shaken.end()) return;
+        shaken.push_back(c);
+        if (kind == ShakeKind::Blast)
+            s->ExplosionShake(factor, duration);
+        else
+            s->Shake(factor, duration);
+    };
+    // The render module keeps the drawing cameras; without one every enabled camera is asked.
+    std::vector<rs::Camera*> cameras;
+    if (rs::RenderSystem* r = rs::renderSystem(engine))
+        cameras = r->cameras();
+    else
+        cameras = engine.findObjectsOfType<rs::Camera>();
+    for (rs::Camera* cam : cameras)
+        if (cam && cam->isActiveAndEnabled())
+            if (rs::Component* s = shakerAbove(cam->entity()); s && sees(*cam, point)) shake(s);
+    if (blind && !blind->destroyed() && blind->entity().activeInHierarchy() &&
+        !blind->entity().getComponentInChildren<rs::Camera>())
+        shake(blind);
 }
 
 }  // namespace game::kv

@@ -53,7 +53,9 @@ public:
     rs::Ref<rs::Entity> ShootFXFLash;
     rs::Ref<rs::Light> ShootFXLight;
     rs::Ref<rs::Renderer> LaserSight;
-    // The camera to shake: a component that implements KvCameraShaker (see kv_camera_shaker.h).
+    // The camera found by name at start (a component that implements KvCameraShaker, see
+    // kv_camera_shaker.h): shaken by shots of owners without a camera of their own when it has
+    // no view to ask.
     rs::Ref<rs::Component> playerCamera;
     rs::Ref<rs::Entity> laserBeamPrefab;
     std::vector<rs::Ref<rs::Entity>> actualBeams;

@@ -249,8 +249,21 @@ void KvWeapon::FlashLight() {
 }
 
 void KvWeapon::ShakeCamera() {
-    if (KvCameraShaker* camera = kv::ShakerOf(playerCamera.get()))
-        camera->Shake(AIWeapon ? shootShakeFactor * 0.5f : shootShakeFactor, 0.2f);
+    const float factor = AIWeapon ? shootShakeFactor * 0.5f : shootShakeFactor;
+    // A player's shot shakes the camera its owner is seen through: its own in split screen, the
+    // shared one otherwise, never another player's. The owner is asked at every shot, since a
+    // weapon picked up changes hands.
+    if (rs::Entity* owner = Player.get(); owner && !AIWeapon)
+        for (const auto& c : owner->components())
+            if (auto* holder = dynamic_cast<KvCameraHolder*>(c.get()); holder && !c->destroyed()) {
+                if (KvCameraShaker* camera = kv::ShakerOf(holder->ShakenCamera()))
+                    camera->Shake(factor, 0.2f);
+                return;
+            }
+    // A soldier's or turret's shot (or a weapon whose owner has no camera) shakes the cameras that
+    // see the muzzle.
+    kv::ShakeCamerasThatSee(engine(), MuzzlePosition(), factor, 0.2f, kv::ShakeKind::Shot,
+                            playerCamera.get());
 }
 
 void KvWeapon::PlayShootAudio() {

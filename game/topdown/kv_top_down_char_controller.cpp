@@ -230,6 +230,11 @@ rs::Entity* KvTopDownCharController::sharedCamera() {
     return cam;
 }
 
+rs::Component* KvTopDownCharController::ShakenCamera() {
+    if (KvTopDownCamera* own = CamScript.get(); own && own->entity().activeInHierarchy()) return own;
+    return kv::ShakerOn(sharedCamera());
+}
+
 float KvTopDownCharController::cameraRigYaw() {
     if (rs::Entity* cam = m_Cam.get())
         if (rs::Transform* rig = cam->transform().parent()) return yawOf(*rig);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitweapons/kv_camera_shaker.h"
 #include "game/topdown/kv_char_controller_link.h"
 #include "platform/animation/animation.h"
 #include "platform/core/component.h"
@@ -25,7 +26,7 @@ class KvPlayerSettings;
 class KvTopDownCamera;
 class KvTopDownCharInventory;
 
-class KvTopDownCharController : public rs::Component, public KvCharControllerLink {
+class KvTopDownCharController : public rs::Component, public KvCharControllerLink, public KvCameraHolder {
 public:
     enum EAction : int { Jump = 0, Roll = 1 };
     static constexpr float k_Half = 0.5f;
@@ -143,6 +144,9 @@ public:
     rs::Renderer* SelectionRing() const override { return playerSelection.get(); }
     rs::Entity* PlayerCamera() const override;
     bool PlayerColor(int index, rs::Color& out) const override;
+
+    // ---- KvCameraHolder: the player's own rig while it draws, else the shared camera ----
+    rs::Component* ShakenCamera() override;
 
     // The input name at `index` of this player's map ("" past its end).
     const std::string& inputName(int index) const;

@@ -7,6 +7,9 @@
 
 #include "game/common/messages.h"
 #include "game/enemy/kv_enemy_ai.h"
+#include "game/kitweapons/kv_bullet.h"
+#include "game/kitweapons/kv_camera_shaker.h"
+#include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_game_setup.h"
 #include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_main_menu.h"
@@ -408,6 +411,106 @@ TEST(CouchTest, ACoopPlayerWhoFallsComesBackBesideATeamMateAndOnlyATeamWipeEndsT
     rs::Transform* title = setup->actualGameOverUI->transform().find("Canvas/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->entity().getComponent<rs::Text>()->text, "YOU DIED");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- shakes ---------------------------------------------------------------------------------
+
+struct Rigs {
+    std::vector<game::KvTopDownCamera*> cams;  // each player's rig, then the shared camera (or null)
+    void calm() {
+        for (game::KvTopDownCamera* c : cams)
+            if (c) c->isShaking = c->isExpShaking = false;
+    }
+    std::vector<bool> blasted() const {
+        std::vector<bool> out;
+        for (game::KvTopDownCamera* c : cams) out.push_back(c && c->isExpShaking);
+        return out;
+    }
+    std::vector<bool> shot() const {
+        std::vector<bool> out;
+        for (game::KvTopDownCamera* c : cams) out.push_back(c && c->isShaking);
+        return out;
+    }
+};
+
+// A two-player death match, split or under the shared camera, with the rigs settled on their
+// players.
+Rigs twoPlayerRigs(Couch& c, bool split) {
+    auto* setup = c.e.findObjectOfType<KvGameSetup>();
+    setup->useSplitScreen = split;
+    setup->NewMultiplayerMatch(2);
+    c.te.seconds(1.5);
+    Rigs r;
+    for (int i = 0; i < 2; ++i)
+        r.cams.push_back(setup->playersControllers[static_cast<size_t>(i)]->CamScript.get());
+    r.cams.push_back(setup->actualCameraScript.get());
+    if (!split) {
+        EXPECT_NE(r.cams.back(), nullptr);
+    }
+    r.calm();
+    return r;
+}
+
+TEST(CouchTest, ABlastShakesEveryCameraThatSeesItAndAShotOnlyTheShootersOwn) {
+    using V = std::vector<bool>;
+    for (bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split screen" : "shared camera");
+        Couch c;
+        c.load("TD_DeathMatch");
+        Rigs rigs = twoPlayerRigs(c, split);
+        auto* setup = c.e.findObjectOfType<KvGameSetup>();
+        const rs::Vec3 p1 = setup->playerEntity(0)->transform().position();
+        const rs::Vec3 p2 = setup->playerEntity(1)->transform().position();
+        // Split screen: each player's quarter sees its own player only; the shared camera sees
+        // both. Nobody sees a blast far off the arena.
+        struct Case {
+            rs::Vec3 at;
+            V shaken;
+        };
+        const Case cases[] = {
+            {p1, split ? V{true, false, false} : V{false, false, true}},
+            {p2, split ? V{false, true, false} : V{false, false, true}},
+            {{400, 0, 400}, V{false, false, false}},
+        };
+        for (const Case& k : cases) {
+            rigs.calm();
+            game::kv::ShakeCamerasThatSee(c.e, k.at, 3, 0.5f);
+            EXPECT_EQ(rigs.blasted(), k.shaken) << k.at.x << ", " << k.at.z;
+        }
+        // A real grenade going off beside player 2 goes through the same rule.
+        rigs.calm();
+        rs::Entity* grenade = c.e.scenes().instantiateTemplate("td/grenade");
+        ASSERT_NE(grenade, nullptr);
+        grenade->transform().setPosition(p2 + rs::Vec3(1.5f, 0.3f, 0));
+        grenade->getComponent<game::KvBullet>()->BulletSpeed = 0;  // dropped, not thrown
+        c.te.seconds(3.1);
+        EXPECT_EQ(rigs.blasted(), split ? (V{false, true, false}) : (V{false, false, true}));
+        // Player 1's shot shakes the camera player 1 is seen through.
+        rigs.calm();
+        game::KvWeapon* gun = setup->playersInventorys[0]->activeWeapon();
+        ASSERT_NE(gun, nullptr);
+        gun->Shoot();
+        EXPECT_EQ(rigs.shot(), split ? (V{true, false, false}) : (V{false, false, true}));
+    }
+    // With both players side by side, both quarters see the blast.
+    Couch c;
+    c.load("TD_DeathMatch");
+    auto* setup = c.e.findObjectOfType<KvGameSetup>();
+    setup->useSplitScreen = true;
+    setup->NewMultiplayerMatch(2);
+    c.te.frames(1);
+    const rs::Vec3 p1 = setup->playerEntity(0)->transform().position();
+    setup->playerEntity(1)->transform().setPosition(p1 + rs::Vec3(1.5f, 0, 0));
+    c.te.seconds(2);
+    Rigs rigs = {
+        {setup->playersControllers[0]->CamScript.get(), setup->playersControllers[1]->CamScript.get()}};
+    rigs.calm();
+    game::kv::ShakeCamerasThatSee(c.e, p1, 3, 0.5f);
+    EXPECT_EQ(rigs.blasted(), (V{true, true}));
 }
 
 }  // namespace
