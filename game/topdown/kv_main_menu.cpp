@@ -73,8 +73,15 @@ void KvMainMenu::start() {
     rs::Transform* parent = proto->transform().parent();
     for (size_t i = 0; i < menus.size(); ++i) {
         rs::Entity& entry = e.instantiate(*proto, parent ? &parent->entity() : nullptr);
-        const rs::Vec3 p = proto->transform().localPosition();
-        entry.transform().setLocalPosition({p.x, p.y - menusOffset * static_cast<float>(i), p.z});
+        // An entry on a canvas is placed by its anchored position (the layout ignores the
+        // transform's), one in the world by its local position.
+        const float down = menusOffset * static_cast<float>(i);
+        if (auto* rect = entry.getComponent<rs::RectTransform>()) {
+            rect->anchoredPosition.y -= down;
+        } else {
+            const rs::Vec3 p = proto->transform().localPosition();
+            entry.transform().setLocalPosition({p.x, p.y - down, p.z});
+        }
         entry.transform().setLocalScale(proto->transform().localScale());
         entry.setName(menus[i] + "_GameObj");
         if (auto* t = entry.getComponent<rs::Text>()) {
@@ -87,6 +94,7 @@ void KvMainMenu::start() {
         actualMenus.emplace_back(&entry);
     }
     proto->setActive(false);
+    lastMouse_ = e.input().mousePosition();
     ChangeSelection(0);
 }
 
@@ -128,6 +136,34 @@ bool KvMainMenu::Confirm() {
     return true;
 }
 
+int KvMainMenu::entryIndexOf(const rs::Entity* e) const {
+    for (; e; e = e->transform().parent() ? &e->transform().parent()->entity() : nullptr)
+        if (const auto* id = e->getComponent<KvTitleID>()) {
+            const int i = id->menuID;
+            const bool ours = i >= 0 && static_cast<size_t>(i) < actualMenus.size() &&
+                              actualMenus[static_cast<size_t>(i)].get() == e;
+            return ours ? i : -1;
+        }
+    return -1;
+}
+
+int KvMainMenu::EntryAt(rs::Vec2 screen) {
+    rs::Engine& e = engine();
+    // Entries on a screen canvas are picked by their laid-out rectangles...
+    if (rs::UiSystem* ui = rs::uiSystem(e))
+        if (const int i = entryIndexOf(ui->hitTest(screen)); i >= 0) return i;
+    // ... entries standing in the world by a ray from the menu camera to a collider tagged
+    // "Canvas".
+    rs::Camera* cam = menuCamera.get();
+    rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
+    if (!cam || !world) return -1;
+    const rs::CameraRay ray = cam->screenPointToRay(screen);
+    rs::RaycastHit hit;
+    if (!world->raycast(ray.origin, ray.direction, hit, 1000.0f)) return -1;
+    rs::Entity* ent = hit.entity();
+    return ent && ent->compareTag(tags::Canvas) ? entryIndexOf(ent) : -1;
+}
+
 void KvMainMenu::update() {
     rs::Engine& e = engine();
     rs::Input& in = e.input();
@@ -140,14 +176,14 @@ void KvMainMenu::update() {
     } else if (m_isAxisInUse && std::fabs(v) < kRearm) {
         m_isAxisInUse = false;
     }
-    if (rs::Camera* cam = menuCamera.get())
-        if (rs::PhysicsWorld* world = rs::PhysicsWorld::of(e)) {
-            const rs::CameraRay ray = cam->screenPointToRay(in.mousePosition());
-            rs::RaycastHit hit;
-            if (world->raycast(ray.origin, ray.direction, hit, 1000.0f))
-                if (rs::Entity* ent = hit.entity(); ent && ent->compareTag(tags::Canvas))
-                    if (auto* id = ent->getComponent<KvTitleID>()) ChangeSelectionMouse(id->menuID);
-        }
+    // The mouse picks only when it moves: a pointer left resting on an entry must not take back
+    // every move of the keys or the stick.
+    const rs::Vec2 mouse = in.mousePosition();
+    if (mouse != lastMouse_) {
+        lastMouse_ = mouse;
+        const int picked = EntryAt(mouse);
+        if (picked >= 0) ChangeSelectionMouse(picked);
+    }
     // A press of this frame only: a button still held from the scene before does not confirm.
     const std::string& use = playerCtrlMap.size() > 11 ? playerCtrlMap[11] : std::string("Use");
     const std::string& fire = playerCtrlMap.size() > 15 ? playerCtrlMap[15] : std::string("Fire");

@@ -1,8 +1,9 @@
 #pragma once
 // The top-down main menu: one text entry per mode, made from a template entry and stacked
-// downwards, highlighted with the vertical axis (or the mouse over an entry's collider) and
-// confirmed with "Use" or "Fire", which stores the chosen mode in the shared player settings and
-// loads the entry's scene. Each entry's KvTitleID plays its scale curve when it is highlighted.
+// downwards, highlighted with the vertical axis or the mouse and confirmed with "Use" or "Fire",
+// which stores the chosen mode in the shared player settings and loads the entry's scene. The
+// mouse picks an entry on a screen canvas by its laid-out rectangle, one standing in the world by
+// a ray to its collider. Each entry's KvTitleID plays its scale curve when it is highlighted.
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     void ChangeSelectionMouse(int index);
     // Stores the highlighted mode and loads its scene; false when the entry has no scene.
     bool Confirm();
+    // The entry under a screen point (bottom-left origin, pixels), or -1.
+    int EntryAt(rs::Vec2 screen);
 
     // The stick must pass this to move the highlight once, and come back inside kRearm before it
     // moves it again, so a stick that rests a little off centre still re-arms.
@@ -64,6 +67,9 @@ public:
 
 private:
     void highlight(int index, bool animate);
+    // The index of the entry `e` is or lies in, or -1.
+    int entryIndexOf(const rs::Entity* e) const;
+    rs::Vec2 lastMouse_{0};
 };
 
 }  // namespace game

@@ -7,8 +7,8 @@
   content/templates/td/scout.json              a second character to pick (light, with an SMG look)
   content/scenes/TD_Title.json                 the title: any Start moves on to the second scene of
                                                content/assets/td_scene_order.json (the menu)
-  content/scenes/TD_Menu.json                  the main menu: one entry per mode, all lead to the
-                                               selection screen
+  content/scenes/TD_Menu.json                  the main menu: one entry per mode (keys, pad or
+                                               mouse), all lead to the selection screen
   content/scenes/TD_Select.json                the selection screen: four spots, each with its label
   content/scenes/TD_DeathMatch.json            a death-match arena: six spawn points, frag texts,
                                                the winner banner, the shared camera
@@ -121,6 +121,8 @@ def menu():
     pop = {"keys": [[0, 1], [0.12, 1.25], [0.3, 1.1]], "tangents": "linear"}
     entry = ui_text("Entry", (0.5, 0.5), (0, 150), (700, 70), "", 44,
                     extra=[{"type": "KvTitleID", "scaleCurve": pop, "animationSpeed": 1}])
+    # The mouse picks an entry by its rectangle on the canvas, so the entry's text takes pointers.
+    entry["components"][1]["raycastTarget"] = True
     return {"environment": {"ambient": [0.3, 0.3, 0.35]}, "entities": [
         camera("Main Camera", [0, 1, -10], [0, 0, 0]),
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},

@@ -513,4 +513,34 @@ TEST(CouchTest, ABlastShakesEveryCameraThatSeesItAndAShotOnlyTheShootersOwn) {
     EXPECT_EQ(rigs.blasted(), (V{true, true}));
 }
 
+TEST(CouchTest, TheMouseOverAnEntryHighlightsItWithoutTheAnimationAndAClickLoadsIt) {
+    Couch c;
+    c.load("TD_Menu");
+    auto* menu = c.e.findObjectOfType<game::KvMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actualMenus.size(), 6u);
+    c.te.frames(1);
+    auto centreOf = [&](int i) {
+        const rs::PixelRect r =
+            menu->actualMenus[static_cast<size_t>(i)]->getComponent<rs::RectTransform>()->screenRect();
+        return rs::Vec2(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    EXPECT_EQ(menu->EntryAt({5, 5}), -1);  // the screen's corner holds no entry
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(menu->EntryAt(centreOf(i)), i);
+    c.e.input().moveMouseTo(centreOf(3));
+    c.te.frames(2);
+    EXPECT_EQ(menu->menuSelected, 3);
+    EXPECT_FALSE(menu->actualMenus[3]->getComponent<game::KvTitleID>()->animate);
+    // A resting pointer leaves the keys their say.
+    c.tap(rs::Key::S);
+    EXPECT_EQ(menu->menuSelected, 4);
+    c.e.input().moveMouseTo(centreOf(3) + rs::Vec2(4, 0));
+    c.te.frames(1);
+    EXPECT_EQ(menu->menuSelected, 3);
+    c.tap(rs::Key::Mouse0);
+    c.settle();
+    EXPECT_EQ(c.e.scenes().activeName(), "TD_Select");
+    EXPECT_EQ(c.settings().TypeSelected, game::KvPlayerSettings::Survival);
+}
+
 }  // namespace
