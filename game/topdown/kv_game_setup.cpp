@@ -260,7 +260,16 @@ void KvGameSetup::SpawnPlayer(int i, bool randomPos) {
         if (inv) inv->team = TeamOf(mode, slot, joinedCount);
         if (ctrl) ctrl->JoystickEnabled = true;
     }
-    // 5. The recolouring comes with the couch modes.
+    // 5. Colours by the player's number (teams by the team); tower defence keeps the characters' own.
+    if (inv && mode != TowerDefense) {
+        using I = KvTopDownCharInventory;
+        const int team = inv->team - kPlayerTeamBase - 1;
+        const int scheme = mode == SinglePlayer     ? I::SinglePlayerColors
+                           : mode == DeathMatch     ? I::PerPlayerColors
+                           : mode == TeamDeathMatch ? I::TeamColors
+                                                    : I::CoopColors;
+        inv->SetPlayerColors(scheme, mode == TeamDeathMatch ? team : i, playerSettings.get());
+    }
     // 6.
     if (mode == SinglePlayer || !ctrl) return;
     KvTopDownCamera* cam = ctrl->CamScript.get();

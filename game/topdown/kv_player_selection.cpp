@@ -176,6 +176,10 @@ void KvPlayerSelection::showPreview(int x, int c) {
     actualPlayerPrefabs[static_cast<size_t>(x)] = character;
     KvTopDownCharInventory* inv = character->getComponent<KvTopDownCharInventory>();
     const KvPlayerSettings* s = playersSettings.get();
+    // Each spot shows its player's colour, as the match will; a single player keeps the
+    // character's own.
+    if (inv && s && s->TypeSelected != KvPlayerSettings::SinglePlayer)
+        inv->SetPlayerColors(KvTopDownCharInventory::PerPlayerColors, x, s);
     if (auto* text = spot->getComponentInChildren<rs::Text>(true)) {
         text->text = "Player " + std::to_string(x + 1) + "\n" + (inv ? inv->characterName : std::string());
         if (s) text->color = s->UnselectedTextColor;

@@ -18,6 +18,7 @@
 #include "game/kitweapons/kv_weapon_list.h"
 #include "game/level/game_manager.h"
 #include "game/topdown/kv_char_controller_link.h"
+#include "game/topdown/kv_player_settings.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -322,6 +323,45 @@ void KvTopDownCharInventory::SetSplitScreen(bool active, int players, int slot) 
     splitScreen = active;
     totalPlayers = players;
     screenSlot = slot;
+}
+
+bool KvTopDownCharInventory::SchemeColor(int scheme, int index, const KvPlayerSettings& settings,
+                                         rs::Color& out) {
+    auto pick = [&](const std::vector<rs::Color>& list) {
+        if (index < 0 || static_cast<size_t>(index) >= list.size()) return false;
+        out = list[static_cast<size_t>(index)];
+        return true;
+    };
+    switch (scheme) {
+        case SinglePlayerColors:
+            if (!settings.useSinglePlayerColor) return false;
+            out = settings.singlePlayerColor;
+            return true;
+        case PerPlayerColors:
+            return pick(settings.playerColor);
+        case CoopColors:
+            return settings.useCoopPlayerColor && pick(settings.coopPlayerColor);
+        case TeamColors:
+            return pick(settings.teamColor);
+        default:
+            return false;
+    }
+}
+
+void KvTopDownCharInventory::SetPlayerColors(int scheme, int index, const KvPlayerSettings* settings) {
+    rs::Color c;
+    if (!changeColorsInMultiplayer || !settings || !SchemeColor(scheme, index, *settings, c)) return;
+    for (const rs::Ref<rs::Renderer>& ref : MeshRenderers) {
+        rs::Renderer* r = ref.get();
+        if (!r) continue;
+        if (scheme == TeamColors) engine().log().info("{}", index);
+        // The colour goes to the mask of a shader that has one; the engine's own shaders have no
+        // mask, so there it is the mesh's colour, or the recolouring would not show.
+        if (r->drawnMaterial().hasProperty("_MaskedColorA"))
+            r->material().setColor("_MaskedColorA", c);
+        else
+            r->material().setColorMain(c);
+    }
 }
 
 // ---- HUD -----------------------------------------------------------------------------------

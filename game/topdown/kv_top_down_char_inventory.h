@@ -29,6 +29,7 @@ class KvBloodSplatter;
 class KvCharacterIK;
 class KvCharControllerLink;
 class KvWeaponList;
+class KvPlayerSettings;
 class KvWeapon;
 
 class KvTopDownCharInventory : public rs::Component {
@@ -174,6 +175,15 @@ public:
     // `slot` is the player's place on screen among the players in the match (0-based), which
     // differs from its number when a player in between did not join; -1 uses the number.
     void SetSplitScreen(bool active, int players, int slot = -1);
+    // Colour schemes of SetPlayerColors: the single player's colour, one colour per player (death
+    // match), the co-op colours (co-op and survival), the team colours (index: the team, red 0).
+    enum ColorScheme : int { SinglePlayerColors = 0, PerPlayerColors = 1, CoopColors = 2, TeamColors = 3 };
+    // Recolours the character's meshes (the masked colour "_MaskedColorA") with the settings'
+    // colour of `scheme` and `index`, when changeColorsInMultiplayer. A scheme whose switch is off,
+    // an unknown scheme or an index past its list changes nothing.
+    void SetPlayerColors(int scheme, int index, const KvPlayerSettings* settings);
+    // The colour of `scheme` and `index` in `settings`; false when that recolours nothing.
+    static bool SchemeColor(int scheme, int index, const KvPlayerSettings& settings, rs::Color& out);
     void CreateNoiseTrigger();
     void AIUpdatePlayerCount();
     void FootStep();

@@ -513,6 +513,100 @@ TEST(CouchTest, ABlastShakesEveryCameraThatSeesItAndAShotOnlyTheShootersOwn) {
     EXPECT_EQ(rigs.blasted(), (V{true, true}));
 }
 
+// ---- team death match, colours, mouse and pads -------------------------------------------------
+
+// The torso's drawn colour: the first of the character's recoloured meshes.
+rs::Color torsoColor(const game::KvTopDownCharInventory& inv) {
+    return inv.MeshRenderers.empty() || !inv.MeshRenderers[0] ? rs::Color{-1, -1, -1, -1}
+                                                              : inv.MeshRenderers[0]->drawnMaterial().color();
+}
+
+TEST(CouchTest, TwoPlayersPickTeamDeathMatchFromTheMenuAndPlayItToTheTeamBanner) {
+    Couch c;
+    c.load("TD_Menu");
+    auto* menu = c.e.findObjectOfType<game::KvMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    c.tap(rs::Key::W);  // up from the first entry: the last, the sixth
+    EXPECT_EQ(menu->menuSelected, 5);
+    c.tap(rs::Key::E);
+    c.settle();
+    ASSERT_EQ(c.e.scenes().activeName(), "TD_Select");
+    EXPECT_EQ(c.settings().TypeSelected, game::KvPlayerSettings::TeamDeathMatch);
+    c.tap(rs::Key::Return);
+    c.tap(rs::joystickButton(2, 7));
+    c.tap(rs::Key::E);
+    c.tap(rs::joystickButton(2, 1));
+    c.settle();
+    ASSERT_EQ(c.e.scenes().activeName(), "TD_TeamDeathMatch");
+
+    auto* setup = c.e.findObjectOfType<KvGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(setup->joinedCount, 2);
+    const int red = setup->playersInventorys[0]->team;
+    const int blue = setup->playersInventorys[1]->team;
+    EXPECT_EQ(red, KvGameSetup::kPlayerTeamBase + 1);
+    EXPECT_EQ(blue, KvGameSetup::kPlayerTeamBase + 2);
+    // Each side wears its team's colour.
+    EXPECT_EQ(torsoColor(*setup->playersInventorys[0]), c.settings().teamColor[0]);
+    EXPECT_EQ(torsoColor(*setup->playersInventorys[1]), c.settings().teamColor[1]);
+    EXPECT_EQ(c.text("MatchHUD/TeamFrags/Red"), "00");
+
+    auto killBlue = [&](int killerTeam) {
+        game::KvTopDownCharInventory* victim = setup->playersInventorys[1].get();
+        ASSERT_NE(victim, nullptr);
+        victim->entity().sendMessage(game::msg::PlayerTeam, killerTeam);
+        victim->entity().sendMessage(game::msg::ApplyDamage, 100000);
+        c.te.frames(1);
+        if (setup->stage != KvGameSetup::inGame) return;
+        c.tap(rs::joystickButton(2, 7));
+        ASSERT_TRUE(setup->playerAlive(1));
+    };
+    killBlue(~blue);  // blue's own grenade costs blue one
+    EXPECT_EQ(setup->teamFrags, (std::vector<int>{0, -1}));
+    for (int k = 1; k < setup->fragsToWin; ++k) killBlue(red);
+    EXPECT_EQ(c.text("MatchHUD/TeamFrags/Red"), std::to_string(setup->fragsToWin - 1));
+    EXPECT_EQ(setup->stage, KvGameSetup::inGame);
+    EXPECT_EQ(c.e.find("MatchHUD/WinText"), nullptr);
+    killBlue(red);
+    EXPECT_EQ(setup->stage, KvGameSetup::EndedMatch);
+    rs::Entity* banner = c.e.find("MatchHUD/WinText");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(c.text("MatchHUD/WinText"), "RED TEAM WINS");
+    EXPECT_EQ(banner->getComponent<rs::Text>()->color, c.settings().teamColor[0]);
+}
+
+TEST(CouchTest, SelectionPreviewsWearTheirPlayersColourExceptInSinglePlayer) {
+    const rs::Key starts[] = {rs::Key::Return, rs::joystickButton(2, 7), rs::joystickButton(3, 7),
+                              rs::joystickButton(4, 7)};
+    for (auto mode : {game::KvPlayerSettings::DeathMatch, game::KvPlayerSettings::SinglePlayer}) {
+        SCOPED_TRACE(mode);
+        Couch c;
+        c.settings().TypeSelected = mode;
+        c.load("TD_Select");
+        auto* sel = c.e.findObjectOfType<game::KvPlayerSelection>();
+        ASSERT_NE(sel, nullptr);
+        for (rs::Key k : starts) c.tap(k);
+        const int joined = mode == game::KvPlayerSettings::SinglePlayer ? 1 : 4;
+        ASSERT_EQ(sel->playerCount, joined);
+        for (int x = 0; x < joined; ++x) {
+            rs::Entity* preview = sel->actualPlayerPrefabs[static_cast<size_t>(x)].get();
+            ASSERT_NE(preview, nullptr);
+            const auto* inv = preview->getComponent<game::KvTopDownCharInventory>();
+            ASSERT_NE(inv, nullptr);
+            const rs::Color own{0.2f, 0.32f, 0.55f, 1};  // the soldier's uniform
+            EXPECT_EQ(torsoColor(*inv), joined == 1 ? own : c.settings().playerColor[static_cast<size_t>(x)])
+                << "spot " << x + 1;
+        }
+        if (joined > 1) {
+            // Browsing shows the next character in the same colour.
+            c.tap(rs::Key::D);
+            const auto* inv = sel->actualPlayerPrefabs[0]->getComponent<game::KvTopDownCharInventory>();
+            EXPECT_EQ(inv->characterName, "Scout");
+            EXPECT_EQ(torsoColor(*inv), c.settings().playerColor[0]);
+        }
+    }
+}
+
 TEST(CouchTest, TheMouseOverAnEntryHighlightsItWithoutTheAnimationAndAClickLoadsIt) {
     Couch c;
     c.load("TD_Menu");
