@@ -49,7 +49,8 @@ def pad(n, b):
 def input_entries():
     out = []
     # Player 1: keyboard and mouse, with gamepad 1 beside them. "Horizontal", "Vertical" and
-    # "Mouse ScrollWheel" exist already (keys and any pad's left stick, the wheel).
+    # "Mouse ScrollWheel" exist already (keys and the left stick, the wheel; input_map keeps the
+    # stick to pad 1).
     for name in NAMES:
         if name in ("Horizontal", "Vertical", "Mouse ScrollWheel"):
             continue
@@ -98,6 +99,13 @@ def input_map():
     # "Fire") keep the first-person entries and gain the pad's beside them; entries already
     # written by this tool are replaced.
     data["axes"] = [e for e in data["axes"] if e not in ours] + ours
+    # Player 1's stick is pad 1's: a stick of any pad would let every other player move player 1
+    # (and the menus, which read player 1's names).
+    for i, e in enumerate(data["axes"]):
+        if e["name"] in ("Horizontal", "Vertical") and e.get("type") == "joystick" and not e.get("joystick"):
+            pinned = {"name": e["name"], "type": "joystick", "joystick": 1}
+            pinned.update({k: v for k, v in e.items() if k not in pinned})
+            data["axes"][i] = pinned
     return path, data
 
 

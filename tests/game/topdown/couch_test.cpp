@@ -637,4 +637,36 @@ TEST(CouchTest, TheMouseOverAnEntryHighlightsItWithoutTheAnimationAndAClickLoads
     EXPECT_EQ(c.settings().TypeSelected, game::KvPlayerSettings::Survival);
 }
 
+TEST(CouchTest, OnlyPadOnesStickMovesPlayerOnesMenuHighlightAndBrowsing) {
+    struct Case {
+        int pad;
+        int p1Moves, p2Moves;  // highlight or character steps for player 1, character steps for player 2
+    };
+    const Case cases[] = {{1, 1, 0}, {2, 0, 1}, {3, 0, 0}};
+    auto push = [](Couch& c, int pad, int axis) {
+        c.e.input().setJoystickAxis(pad, axis, 1);
+        c.te.frames(1);
+        c.e.input().setJoystickAxis(pad, axis, 0);
+        c.te.frames(1);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "pad " << k.pad);
+        Couch c;
+        c.load("TD_Menu");
+        auto* menu = c.e.findObjectOfType<game::KvMainMenu>();
+        ASSERT_NE(menu, nullptr);
+        push(c, k.pad, 1);  // the left stick down
+        EXPECT_EQ(menu->menuSelected, k.p1Moves);
+        c.settings().TypeSelected = game::KvPlayerSettings::DeathMatch;
+        c.load("TD_Select");
+        auto* sel = c.e.findObjectOfType<game::KvPlayerSelection>();
+        c.tap(rs::Key::Return);
+        c.tap(rs::joystickButton(2, 7));
+        ASSERT_EQ(sel->playerCount, 2);
+        push(c, k.pad, 0);  // the left stick right
+        EXPECT_EQ(sel->actualPlayerSelected[0], k.p1Moves);
+        EXPECT_EQ(sel->actualPlayerSelected[1], k.p2Moves);
+    }
+}
+
 }  // namespace
