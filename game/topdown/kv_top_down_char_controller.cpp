@@ -253,9 +253,19 @@ uint32_t KvTopDownCharController::ownLayersMask() const {
     return mask;
 }
 
+rs::Camera* KvTopDownCharController::aimCamera() {
+    // The main camera is no answer with several players: in split screen it is whichever rig
+    // comes first, under the shared camera none of the rigs (they are switched off).
+    if (rs::Entity* own = m_Cam.get(); own && own->activeInHierarchy())
+        if (auto* c = own->getComponent<rs::Camera>(); c && c->isActiveAndEnabled()) return c;
+    if (rs::Entity* shared = sharedCamera())
+        if (auto* c = shared->getComponentInChildren<rs::Camera>()) return c;
+    return rs::Camera::main(engine());
+}
+
 void KvTopDownCharController::mouseAimPoint() {
     rs::Engine& e = engine();
-    rs::Camera* cam = rs::Camera::main(e);
+    rs::Camera* cam = aimCamera();
     rs::PhysicsWorld* world = rs::PhysicsWorld::of(e);
     rs::Entity* visual = AimTargetVisual.get();
     if (!cam || !world || !visual) return;

@@ -171,6 +171,9 @@ private:
     void updateSprint();
     void updateStamina(float dt);
     void mouseAimPoint();
+    // The camera the player sees the character through: its own while its rig draws (single
+    // player, split screen), the shared camera otherwise, else the scene's main camera.
+    rs::Camera* aimCamera();
     void hideLaserAndCancelReload();
     rs::Animator* animator() const { return charAnimator.get(); }
     uint32_t ownLayersMask() const;

@@ -669,4 +669,26 @@ TEST(CouchTest, OnlyPadOnesStickMovesPlayerOnesMenuHighlightAndBrowsing) {
     }
 }
 
+TEST(CouchTest, PlayerOnesMouseAimsThroughTheCameraThePlayerIsSeenThrough) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split screen" : "shared camera");
+        Couch c;
+        c.load("TD_DeathMatch");
+        twoPlayerRigs(c, split);
+        auto* setup = c.e.findObjectOfType<KvGameSetup>();
+        game::KvTopDownCharController* p1 = setup->playersControllers[0].get();
+        rs::Camera* view = split ? p1->CamScript->rigCamera()
+                                 : setup->actualCameraScript->entity().getComponentInChildren<rs::Camera>();
+        ASSERT_NE(view, nullptr);
+        const rs::Vec3 target = p1->transform().position() + rs::Vec3(3, 0, 2);
+        const rs::Vec3 screen = view->worldToScreenPoint(target);
+        c.e.input().moveMouseTo({screen.x, screen.y});
+        c.te.frames(2);
+        ASSERT_FALSE(p1->JoystickEnabled) << "the mouse took over the aim";
+        const rs::Vec3 aim = p1->AimTargetVisual->transform().position();
+        EXPECT_NEAR(aim.x, target.x, 0.3f);
+        EXPECT_NEAR(aim.z, target.z, 0.3f);
+    }
+}
+
 }  // namespace
