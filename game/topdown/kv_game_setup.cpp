@@ -481,9 +481,14 @@ void KvGameSetup::PlayerReachedEndZone(int playerNmb) {
     if (i < 0 || i >= kMaxPlayers || !playerEntity(i)) return;
     playerReachedEndZone[static_cast<size_t>(i)] = true;
     engine().log().info("player is here {}", playerNmb);
-    const int arrived =
-        static_cast<int>(std::count(playerReachedEndZone.begin(), playerReachedEndZone.end(), true));
-    if (arrived >= actualPlayerCount) SetLevelComplete();
+    // Only those standing are waited for: a fallen team mate does not hold the level open.
+    int living = 0, arrived = 0;
+    for (int k = 0; k < kMaxPlayers; ++k)
+        if (slotOf(k) >= 0 && playerAlive(k)) {
+            ++living;
+            if (playerReachedEndZone[static_cast<size_t>(k)]) ++arrived;
+        }
+    if (living > 0 && arrived >= living) SetLevelComplete();
 }
 
 void KvGameSetup::SetLevelComplete() {

@@ -33,7 +33,8 @@ KvGameSetup::DefenceCount KvGameSetup::CountWalkers() const {
             const rs::Entity* e = w.get();
             const KvEnemyAI* ai = e ? e->getComponent<KvEnemyAI>() : nullptr;
             if (!ai || ai->dead || ai->Health <= 0 || !ai->towerDefenseAI) continue;
-            if (ai->actualState == KvEnemyAI::TowerDefensePath && ai->towerDefenseStage == 2) c.atTarget = true;
+            if (ai->actualState == KvEnemyAI::TowerDefensePath && ai->towerDefenseStage == 2)
+                c.atTarget = true;
         }
     }
     c.spendable = any && finite;
