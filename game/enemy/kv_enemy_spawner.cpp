@@ -53,6 +53,7 @@ rs::Entity& KvEnemySpawner::parent() {
 }
 
 void KvEnemySpawner::start() {
+    hadTarget_ = static_cast<bool>(towerDefenseTarget);
     parent();
 }
 

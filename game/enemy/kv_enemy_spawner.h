@@ -59,6 +59,10 @@ public:
 
     // Soldiers of each kind alive now.
     int SurvivalAlive() const { return survivalSpawned - survivalDead; }
+    // The own timer's soldiers alive now (some entries may be gone already).
+    const std::vector<rs::Ref<rs::Entity>>& OwnSoldiers() const { return own_; }
+    // The target was set in the scene and has been destroyed since.
+    bool TargetLost() const { return hadTarget_ && !towerDefenseTarget; }
 
 private:
     // Places, names, configures and parents one soldier; counts nothing.
@@ -68,6 +72,7 @@ private:
     rs::Entity& parent();
     std::vector<rs::Ref<rs::Entity>> own_, survival_;  // soldiers alive, by kind
     bool completed_ = false;
+    bool hadTarget_ = false;
 };
 
 }  // namespace game

@@ -85,6 +85,7 @@ RS_COMPONENT(KvGameSetup, "KvGameSetup") {
     t.field("actualCameraScript", &G::actualCameraScript);
     t.field("debugKeys", &G::debugKeys);
     t.field("menuScene", &G::menuScene);
+    t.field("towerDefenseHUD", &G::towerDefenseHUD);
     t.message(msg::PlayerDied, &G::PlayerDied);
     t.message(msg::NewFrag, &G::NewFrag);
     t.message(msg::EnemyDead, &G::EnemyDead);
@@ -192,6 +193,8 @@ void KvGameSetup::StartGame() {
         OrganizeFragHUD();
     } else if (mode == Survival) {
         StartSurvivalMode();
+    } else if (mode == TowerDefense) {
+        StartTowerDefense();
     }
     // 6.
     if (rs::Entity* first = playerEntity(0)) e.log().info("player 1: {}", first->path());
@@ -341,15 +344,15 @@ void KvGameSetup::update() {
     // The end screens' way back to the menu.
     if (stage != inGame || (mode != DeathMatch && mode != TeamDeathMatch && !teamAlive))
         if (in.getKeyDown(rs::Key::Escape) && !menuScene.empty()) e.scenes().load(menuScene);
-    // Survival: once the waves are over, Start plays the arena again.
-    if (mode == Survival && stage == EndedMatch)
+    // Survival and tower defence: once the match is decided, Start plays the map again.
+    if ((mode == Survival || mode == TowerDefense) && stage == EndedMatch)
         for (int k = 0; k < kMaxPlayers; ++k)
             if (slotOf(k) >= 0 && in.getButtonDown(kStartButtons[k])) {
                 RestartLvlFromLastObjective(0);
                 break;
             }
-    // 3. A fallen fighter comes back at a random spawn point on its own Start.
-    if (mode == DeathMatch || mode == TeamDeathMatch)
+    // 3. A fallen fighter (or defender) comes back at a random spawn point on its own Start.
+    if (mode == DeathMatch || mode == TeamDeathMatch || (mode == TowerDefense && stage == inGame))
         for (int k = 0; k < kMaxPlayers; ++k) {
             if (slotOf(k) < 0 || !in.getButtonDown(kStartButtons[k])) continue;
             if (stage == EndedMatch) {
@@ -367,6 +370,7 @@ void KvGameSetup::update() {
     RefreshSpawnPoints();
     // 5.
     if (mode == Survival) UpdateSurvivalGame();
+    if (mode == TowerDefense) UpdateTowerDefense();
 }
 
 void KvGameSetup::NewMultiplayerMatch(int playerCount) {
@@ -476,6 +480,7 @@ void KvGameSetup::RespawnBesideTeam(int k) {
 
 void KvGameSetup::CallEnemiesToStop() {
     for (KvEnemyAI* ai : engine().findObjectsOfType<KvEnemyAI>()) ai->StopAllActivities();
+    for (KvEnemySpawner* s : engine().findObjectsOfType<KvEnemySpawner>()) s->SpawnerEnabled = false;
 }
 
 void KvGameSetup::PlayerReachedEndZone(int playerNmb) {
@@ -485,9 +490,14 @@ void KvGameSetup::PlayerReachedEndZone(int playerNmb) {
     if (i < 0 || i >= kMaxPlayers || !playerEntity(i)) return;
     playerReachedEndZone[static_cast<size_t>(i)] = true;
     engine().log().info("player is here {}", playerNmb);
-    const int arrived =
-        static_cast<int>(std::count(playerReachedEndZone.begin(), playerReachedEndZone.end(), true));
-    if (arrived >= actualPlayerCount) SetLevelComplete();
+    // Only those standing are waited for: a fallen team mate does not hold the level open.
+    int living = 0, arrived = 0;
+    for (int k = 0; k < kMaxPlayers; ++k)
+        if (slotOf(k) >= 0 && playerAlive(k)) {
+            ++living;
+            if (playerReachedEndZone[static_cast<size_t>(k)]) ++arrived;
+        }
+    if (living > 0 && arrived >= living) SetLevelComplete();
 }
 
 void KvGameSetup::SetLevelComplete() {
@@ -536,7 +546,14 @@ void KvGameSetup::LoadNextLevel() {
             break;
     }
     const size_t next = static_cast<size_t>(ls->actualLevel);
-    if (list && next < list->size()) engine().scenes().load((*list)[next]);
+    if (list && next < list->size()) {
+        engine().scenes().load((*list)[next]);
+    } else if (list && !menuScene.empty()) {
+        // The last level of the mode is done: back to the menu, not a screen that waits forever.
+        engine().log().info("the last level of the list is done: back to {}", menuScene);
+        ls->actualLevel = 0;
+        engine().scenes().load(menuScene);
+    }
 }
 
 void KvGameSetup::RestartLvlFromLastObjective(int) {

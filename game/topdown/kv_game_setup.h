@@ -186,6 +186,24 @@ public:
     int slotOf(int index) const;
     bool selectionMade() const;
 
+    // ---- tower defence (kv_game_setup_defence.cpp) ----
+    // The walkers come from `enemySpawners` on the spawners' own timers and walk their routes to
+    // the spawners' target. The defenders lose as soon as one walker stands at its target (the
+    // spot it attacks from) or the target is gone, and win once every spawner's walkers are all
+    // spawned and dead. `towerDefenseHUD` (a UI text) says so while the match runs.
+    rs::Ref<rs::Entity> towerDefenseHUD;
+    enum class DefenceOutcome { Playing, Held, Lost, TargetGone };
+    struct DefenceCount {
+        int walkersLeft = 0;      // still to spawn or alive
+        bool atTarget = false;    // a living walker is attacking the target
+        bool targetGone = false;  // a spawner's target was set and is destroyed
+        bool spendable = false;   // every spawner has a finite count
+    };
+    static DefenceOutcome DefenceOutcomeOf(const DefenceCount& c);
+    DefenceCount CountWalkers() const;
+    void StartTowerDefense();
+    void UpdateTowerDefense();
+
     // ---- the level flow (kv_game_setup_level.cpp) ----
     // Hands the shared settings and the weapon names to every pickup and item spawner.
     void SetupPickups();

@@ -405,7 +405,8 @@ def level_settings():
     # campaign's scenes come from tools/content/make_campaign.py.
     return {"type": "KvLevelSettings", "availableSinglePlayerLevels": ["TD_Level1", "TD_Level2"],
             "availableCoopLevels": ["TD_Coop1"], "availableMultiplayerLevels": ["TD_DeathMatch"],
-            "availableSurvivalLevels": ["SurvivalArena"], "availableTeamDeathMatchLevels": ["TD_TeamDeathMatch"]}
+            "availableSurvivalLevels": ["SurvivalArena"], "availableTeamDeathMatchLevels": ["TD_TeamDeathMatch"],
+            "availableTowerDefenseLevels": ["TD_TowerDefence"]}
 
 
 def box(name, pos, size, color, layer="Level", rot=None):

@@ -410,3 +410,33 @@ TEST(CampaignScenario, ALostLevelResumesAtTheLostObjectiveTheExitWaitsForTheChai
 }
 
 }  // namespace
+
+namespace {
+
+// A co-op exit waits for every player standing, and only for them: a fallen team mate does not
+// hold the level open.
+TEST(CampaignLevels, TheExitWaitsForThePlayersStillStandingOnly) {
+    rstest::TestEngine te;
+    rs::Engine& e = te.engine();
+    e.scenes().load("TD_Arena");
+    te.frames(2);
+    if (rs::Entity* soldiers = e.find("Enemies")) soldiers->setActive(false);
+    auto* setup = e.findObjectOfType<game::KvGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->playerAlive(0)) << "the setup has had its first frame";
+    setup->mode = game::KvGameSetup::Coop;
+    setup->NewMultiplayerMatch(2);
+    te.frames(1);
+    ASSERT_TRUE(setup->playerAlive(0));
+    ASSERT_TRUE(setup->playerAlive(1));
+    setup->PlayerReachedEndZone(1);
+    EXPECT_EQ(setup->stage, game::KvGameSetup::inGame) << "player 2 is still on the way";
+    setup->playersInventorys[1]->entity().sendMessage(game::msg::ApplyDamage, 100000);
+    te.frames(1);
+    ASSERT_FALSE(setup->playerAlive(1));
+    ASSERT_TRUE(setup->playerAlive(0));
+    setup->PlayerReachedEndZone(1);
+    EXPECT_EQ(setup->stage, game::KvGameSetup::levelComplete);
+}
+
+}  // namespace
