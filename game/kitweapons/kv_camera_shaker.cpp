@@ -1,7 +1,8 @@
 #include "game/kitweapons/kv_camera_shaker.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include "platform/core/engine.h"
 #include "platform/core/entity.h"
@@ -44,25 +45,29 @@ KvCameraShaker* ShakerOf(rs::Component* camera) {
 
 void ShakeCamerasThatSee(rs::Engine& engine, const rs::Vec3& point, float factor, float duration,
                          ShakeKind kind, rs::Component* blind) {
-    std::vector<rs::Component*> shaken;
+    // Soldiers' shots come here many times a second: nothing is allocated. Past eight rigs one
+    // could be shaken twice, which only restarts its shake.
+    std::array<rs::Component*, 8> shaken{};
+    size_t count = 0;
     auto shake = [&](rs::Component* c) {
         KvCameraShaker* s = ShakerOf(c);
-        if (!s || std::find(shaken.begin(), shaken.end(), c) != shaken.end()) return;
-        shaken.push_back(c);
+        const auto end = shaken.begin() + static_cast<std::ptrdiff_t>(count);
+        if (!s || std::find(shaken.begin(), end, c) != end) return;
+        if (count < shaken.size()) shaken[count++] = c;
         if (kind == ShakeKind::Blast)
             s->ExplosionShake(factor, duration);
         else
             s->Shake(factor, duration);
     };
-    // The render module keeps the drawing cameras; without one every enabled camera is asked.
-    std::vector<rs::Camera*> cameras;
-    if (rs::RenderSystem* r = rs::renderSystem(engine))
-        cameras = r->cameras();
-    else
-        cameras = engine.findObjectsOfType<rs::Camera>();
-    for (rs::Camera* cam : cameras)
+    auto ask = [&](rs::Camera* cam) {
         if (cam && cam->isActiveAndEnabled())
             if (rs::Component* s = shakerAbove(cam->entity()); s && sees(*cam, point)) shake(s);
+    };
+    // The render module keeps the drawing cameras; without one every enabled camera is asked.
+    if (rs::RenderSystem* r = rs::renderSystem(engine))
+        for (rs::Camera* cam : r->cameras()) ask(cam);
+    else
+        for (rs::Camera* cam : engine.findObjectsOfType<rs::Camera>()) ask(cam);
     if (blind && !blind->destroyed() && blind->entity().activeInHierarchy() &&
         !blind->entity().getComponentInChildren<rs::Camera>())
         shake(blind);
