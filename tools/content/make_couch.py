@@ -207,7 +207,7 @@ def arena_scene(mode, frags_to_win, players=2, split=False):
         frag_hud(),
         {"name": "GameSetup", "components": [{
             "type": "KvGameSetup", "mode": mode, "actualPlayerCount": players, "fragsToWin": frags_to_win,
-            "useSplitScreen": split,
+            "useSplitScreen": split, "targetHeightCorrection": 4,
             "playersPrefabs": ["template:td/soldier", "template:td/scout", "template:td/soldier", "template:td/scout"],
             "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(len(DM_SPAWNS))],
             "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",

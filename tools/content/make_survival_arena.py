@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the survival arena: the scene content/scenes/SurvivalArena.json, its hazards
 (content/templates/hazards/*.json: turrets, fire trap, mine, barrel, crate and the trap
-effects) and its waves (content/assets/survival_arena_*.json).
+effects), its waves (content/assets/survival_arena_*.json) and the see-through material of the
+turrets' reach (content/assets/turret_area.json).
 
 The arena is a 40 x 40 slab walled in, with two spawners (north and south) whose soldiers walk
 routes of four points; five waves, the last two repeating; four turrets (two that shoot enemies
@@ -53,7 +54,7 @@ def turret(attack_players, attack_enemies, colour):
              "bulletDamage": 10, "bulletSpeed": 0.5, "fireRate": 0.6, "clipSize": 8, "reloadTime": 2,
              "shootingMovement": {"keys": [[0, 0], [0.1, -0.15], [0.6, 0]], "tangents": "linear"},
              "movementFactor": 1, "animationSpeed": 4,
-             "areaMesh": "Area#MeshRenderer",
+             "areaMesh": "AreaDisc/Area#MeshRenderer",
              "attackEverythingColor": [1, 0.3, 0.3, 0.25], "attackEnemiesColor": [0.3, 1, 0.4, 0.25],
              "attackPlayerColor": [1, 0.8, 0.2, 0.25]},
             {"type": "KvDestroyableActor", "Health": 150, "RadialDamage": False, "team": 3,
@@ -65,9 +66,13 @@ def turret(attack_players, attack_enemies, colour):
             {"name": "Mount", "position": [0, 1.3, 0], "children": [
                 mesh("Head", "Cylinder", [0, 0, 0], [0.7, 0.15, 0.7], colour)]},
             {"name": "AimTarget"},
-            {"name": "Area", "position": [0, 0.02, 0], "components": [
-                {"type": "MeshRenderer", "mesh": "Plane",
-                 "colors": {"_Color": [1, 1, 1, 0.2]}, "floats": {"_Angle": 30}}]},
+            # The reach: a see-through disc as wide as the awareness distance (the turret scales the
+            # unit cylinder by twice that distance; its holder flattens it). The turret tints it by
+            # what it attacks, through the material's base colour.
+            {"name": "AreaDisc", "position": [0, 0.03, 0], "scale": [1, 0.002, 1], "children": [
+                {"name": "Area", "components": [
+                    {"type": "MeshRenderer", "mesh": "Cylinder", "material": "asset:turret_area",
+                     "floats": {"_Angle": 30}}]}]},
         ],
     }
 
@@ -271,7 +276,7 @@ def scene():
                                         "matchWidthOrHeight": 0.5}],
          "children": [text("Clock", [0, -70], [0.5, 1]), text("Wave", [0, -110], [0.5, 1])]},
         {"name": "GameSetup", "components": [
-            {"type": "KvGameSetup", "mode": 5, "actualPlayerCount": 2,
+            {"type": "KvGameSetup", "mode": 5, "actualPlayerCount": 2, "targetHeightCorrection": 0,
              "playersPrefabs": ["template:td/soldier", "template:td/soldier"],
              "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(4)],
              "playersSettings": "asset:td_player_settings", "playerSettings": "asset:td_player_settings",
@@ -285,8 +290,12 @@ def scene():
     return {"environment": {"skybox": "sky_dusk"}, "entities": entities}
 
 
+TURRET_AREA = {"type": "Material", "shader": "Transparent", "colors": {"_BaseColor": [1, 1, 1, 0.2]}}
+
+
 def main():
     outputs = {ROOT / "templates" / "hazards" / f"{k}.json": v for k, v in TEMPLATES.items()}
+    outputs[ROOT / "assets" / "turret_area.json"] = TURRET_AREA
     for i, (kinds, count, spacing) in enumerate(WAVES):
         outputs[ROOT / "assets" / f"survival_arena_wave{i + 1}.json"] = wave(kinds, count, spacing)
     outputs[ROOT / "assets" / "survival_arena_waves.json"] = waves_setup()

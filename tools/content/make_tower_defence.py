@@ -114,7 +114,7 @@ def scene():
         {"name": "VFXBloodParent"},
         hud(),
         {"name": "GameSetup", "components": [
-            {"type": "KvGameSetup", "mode": 4, "actualPlayerCount": 2,
+            {"type": "KvGameSetup", "mode": 4, "actualPlayerCount": 2, "targetHeightCorrection": 0,
              "playersPrefabs": ["template:td/soldier", "template:td/scout", "template:td/soldier",
                                 "template:td/scout"],
              "playersSpawnPos": [f"SpawnPoints/P{i + 1}" for i in range(4)],

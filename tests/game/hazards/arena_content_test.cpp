@@ -11,6 +11,7 @@
 #include "game/enemy/kv_waypoints_route.h"
 #include "game/topdown/kv_game_setup.h"
 #include "hazard_fixture.h"
+#include "platform/rendering/rendering.h"
 
 namespace {
 
@@ -59,6 +60,20 @@ TEST(ArenaContentTest, TheSurvivalArenaHasEveryHazardItShows) {
             }
     }
     EXPECT_GE(chained, 4);
+    // A turret shows its reach as a see-through disc as wide as it sees, tinted by what it
+    // attacks, not a sheet over the whole arena.
+    s.frames(1);
+    for (auto* t : s.e.findObjectsOfType<game::KvTurret>()) {
+        rs::Renderer* area = t->areaMesh.get();
+        ASSERT_NE(area, nullptr);
+        const rs::Material& m = area->drawnMaterial();
+        EXPECT_EQ(m.shader, rs::ShaderKind::Transparent);
+        EXPECT_LT(m.color().a, 1.0f);
+        EXPECT_NE(m.color(), rs::Color(1, 1, 1, 0.2f)) << "tinted by its kind";
+        const rs::Vec3 size = area->transform().lossyScale();
+        EXPECT_NEAR(size.x, 2 * t->awarnessDistance, 1e-3f);
+        EXPECT_LT(size.y, 0.1f);
+    }
 }
 
 }  // namespace
