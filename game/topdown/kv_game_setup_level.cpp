@@ -1,5 +1,4 @@
 // KvGameSetup: the pieces of a campaign level: the pickups and item spawners, the objective chain
-#include "game/topdown/kv_player_settings.h"
 // and its resumption after a loss, and the spawn points.
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "game/topdown/kv_objectives_manager.h"
 #include "game/topdown/kv_pickup_object.h"
 #include "game/topdown/kv_player_info.h"
+#include "game/topdown/kv_player_settings.h"
 #include "game/topdown/kv_spawn_point.h"
 #include "platform/core/engine.h"
 

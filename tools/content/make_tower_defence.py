@@ -6,7 +6,9 @@ send six walkers each along the north and south lanes (routes of four points spl
 middle wall, with cover along the way); a walker that reaches the end of its lane closes in on
 the tower and attacks it from within its attack distance. The map runs across the screen (the
 shared camera looks north), so the tower and the lanes are in view together. The defenders (up to four top-down
-soldiers under the shared camera) start in front of the tower. The game setup in tower-defence
+soldiers under the shared camera) start in front of the tower, with an ammunition box on a
+pedestal at each side of its door, put back a few seconds after it is taken: a rifle's three
+magazines cannot stop twelve walkers alone. The game setup in tower-defence
 mode decides the match: lost as soon as one walker stands at the tower, held once all twelve are
 down; its HUD text says so while the match runs.
 
@@ -53,6 +55,15 @@ def spawner(name, pos, lane):
          "towerDefenseAI": True, "towerDefenseTarget": "Floor/Tower",
          "MaxCount": WALKERS_PER_SPAWNER, "waveCount": 3, "SpawnPerCycle": 1,
          "SpawnRate": 6, "SpawnStartDelay": 4}]}
+
+
+def supply(name, pos):
+    """An ammunition box by the tower, put back 5 s after it is taken."""
+    return {"name": name, "position": pos, "components": [
+        {"type": "KvItemsSpawner", "items": ["template:td/pickups/ammo_medium"],
+         "spawnPositions": [f"Supplies/{name}/Spot"], "timeAfterRespawn": 5,
+         "baseMesh": "template:td/pedestal"}],
+        "children": [{"name": "Spot", "position": [0, 0, 0]}]}
 
 
 def lane(name, points):
@@ -104,6 +115,8 @@ def scene():
             spawner("SouthSpawner", [16, 0, -14], "SouthLane"),
             spawner("NorthSpawner", [16, 0, 14], "NorthLane"),
         ]},
+        {"name": "Supplies", "children": [supply("SupplySouth", [-12.5, 0, -2.5]),
+                                          supply("SupplyNorth", [-12.5, 0, 2.5])]},
         # The mouse ray's plane: a trigger, so nothing walks on it or bumps into it.
         {"name": "AimPlane", "layer": "AimPlane", "position": [0, -0.05, 0],
          "components": [{"type": "BoxCollider", "size": [160, 0.1, 160], "isTrigger": True}]},

@@ -5,6 +5,7 @@
 #include "game/common/messages.h"
 #include "game/enemy/kv_enemy_ai.h"
 #include "game/enemy/kv_enemy_spawner.h"
+#include "game/kitweapons/kv_weapon.h"
 #include "game/topdown/kv_game_setup.h"
 #include "game/topdown/kv_level_settings.h"
 #include "game/topdown/kv_main_menu.h"
@@ -13,6 +14,7 @@
 #include "game/topdown/kv_top_down_mutiplayer_cam.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/rendering/rendering.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "support/test_engine.h"
@@ -160,6 +162,71 @@ TEST(TowerDefence, ShootingDownEveryWalkerHoldsTheTowerAndAFallenDefenderComesBa
     ASSERT_EQ(s.stage, KvGameSetup::EndedMatch);
     EXPECT_EQ(shot, 12);
     EXPECT_EQ(d.endTitle(), "TOWER HELD");
+}
+
+// The map is winnable with the defenders' own guns: player 1 aims with the mouse through the shared
+// camera at the nearest walker and holds fire (the rifle reloads by itself), and when the last
+// magazine is spent walks back to the ammunition box by the tower, takes it with E and returns to its post.
+TEST(TowerDefence, PlayerOneHoldsTheTowerWithTheRifleAndTheAmmunitionBoxes) {
+    Defence d;
+    d.load("TD_TowerDefence");
+    KvGameSetup& s = d.setup();
+    rs::Entity* shared = d.e.find("GameSetup/MutiplayerCamera");
+    ASSERT_NE(shared, nullptr);
+    rs::Camera* cam = shared->getComponentInChildren<rs::Camera>();
+    ASSERT_NE(cam, nullptr);
+    game::KvTopDownCharInventory& me = *s.playersInventorys[0];
+    const rs::Vec3 post = me.transform().position();
+    const rs::Vec3 boxAt = d.e.find("Supplies/SupplySouth")->transform().position();
+    rs::Input& in = d.e.input();
+    in.pressKey(rs::Key::Mouse1);
+    int boxes = 0;
+    bool resupplying = false;
+    for (int i = 0; i < 20 * 240 && s.stage == KvGameSetup::inGame; ++i) {
+        const rs::Vec3 at = me.transform().position();
+        game::KvEnemyAI* nearest = nullptr;
+        for (game::KvEnemyAI* ai : d.walkers())
+            if (!ai->dead && ai->Health > 0 &&
+                (!nearest || glm::length(ai->transform().position() - at) <
+                                 glm::length(nearest->transform().position() - at)))
+                nearest = ai;
+        const game::KvWeapon* gun = me.activeWeapon();
+        ASSERT_NE(gun, nullptr);
+        const bool dry = gun->ActualBullets == 0 && gun->ActualClips == 0;
+        if (dry) resupplying = true;
+        // Walk with the keys toward the box or back to the post (the shared camera looks north:
+        // W is +z, D is +x).
+        const rs::Vec3 goal = resupplying ? boxAt : post;
+        const rs::Vec3 to = goal - at;
+        auto steer = [&](rs::Key k, bool on) { on ? in.pressKey(k) : in.releaseKey(k); };
+        steer(rs::Key::D, to.x > 0.3f);
+        steer(rs::Key::A, to.x < -0.3f);
+        steer(rs::Key::W, to.z > 0.3f);
+        steer(rs::Key::S, to.z < -0.3f);
+        if (resupplying && me.PickupObj) {
+            in.pressKey(rs::Key::E);
+            d.te.frames(1, d.dt);
+            in.releaseKey(rs::Key::E);
+            if (!(gun->ActualBullets == 0 && gun->ActualClips == 0)) {
+                ++boxes;
+                resupplying = false;
+            }
+        }
+        if (nearest) {
+            const rs::Vec3 p = cam->worldToScreenPoint(nearest->transform().position());
+            in.moveMouseTo({p.x, p.y});
+        }
+        if (nearest && !resupplying)
+            in.pressKey(rs::Key::Mouse0);
+        else
+            in.releaseKey(rs::Key::Mouse0);
+        d.te.frames(1, d.dt);
+    }
+    for (rs::Key k : {rs::Key::Mouse0, rs::Key::Mouse1, rs::Key::W, rs::Key::A, rs::Key::S, rs::Key::D})
+        in.releaseKey(k);
+    ASSERT_EQ(s.stage, KvGameSetup::EndedMatch);
+    EXPECT_EQ(d.endTitle(), "TOWER HELD");
+    EXPECT_GT(boxes, 0);
 }
 
 TEST(TowerDefence, PastTheLastLevelOfItsListTheGameGoesBackToTheMenu) {
