@@ -215,6 +215,17 @@ def text(name, pos, anchor):
          "color": [1, 0.9, 0.4, 1]}]}
 
 
+def sun_and_floor(floor_children):
+    """The sun and the floor that bakes its navigation surface at start, over its children."""
+    return [
+        {"name": "Sun", "rotation": [50, 30, 0],
+         "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
+        {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
+                                         {"type": "KvNavSurfaceBaker"}],
+         "children": floor_children},
+    ]
+
+
 def scene():
     floor_children = [
         wall("Slab", [0, -0.15, 0], [40, 0.3, 40], [0.5, 0.46, 0.38, 1]),
@@ -238,11 +249,7 @@ def scene():
         place("hazards/crate", "CrateB2", [-16.5, 0, -12]),
     ]
     entities = [
-        {"name": "Sun", "rotation": [50, 30, 0],
-         "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
-        {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
-                                         {"type": "KvNavSurfaceBaker"}],
-         "children": floor_children},
+        *sun_and_floor(floor_children),
         {"name": "Routes", "children": [
             route("NorthRoute", [[-8, 0, 15], [8, 0, 15], [8, 0, 9], [-8, 0, 9]]),
             route("SouthRoute", [[8, 0, -15], [-8, 0, -15], [-8, 0, -9], [8, 0, -9]]),

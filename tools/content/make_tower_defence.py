@@ -105,11 +105,7 @@ def scene():
         tower(),
     ]
     entities = [
-        {"name": "Sun", "rotation": [50, 30, 0],
-         "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
-        {"name": "Floor", "components": [{"type": "NavMeshSurface", "cellHeight": 0.1},
-                                         {"type": "KvNavSurfaceBaker"}],
-         "children": floor_children},
+        *arena.sun_and_floor(floor_children),
         {"name": "Routes", "children": [lane(name, points) for name, points in LANES.items()]},
         {"name": "Spawners", "children": [
             spawner("SouthSpawner", [16, 0, -14], "SouthLane"),
