@@ -5,6 +5,7 @@
 
 #include "game/topdown/kv_game_setup.h"
 #include "game/topdown/kv_player_settings.h"
+#include "game/topdown/kv_top_down_char_controller.h"
 #include "game/topdown/kv_top_down_char_inventory.h"
 #include "game/topdown/kv_top_down_mutiplayer_cam.h"
 #include "platform/core/engine.h"
@@ -132,6 +133,9 @@ void KvGameSetup::CreateCamera() {
     SetPlayersForCamera();
     // A split screen draws through the players' own cameras; the shared one waits switched off.
     if (KvTopDownMutiplayerCam* cam = actualCameraScript.get()) cam->entity().setActive(!useSplitScreen);
+    // The characters look the shared camera up once; a camera made or switched here is news to them.
+    for (const rs::Ref<KvTopDownCharController>& c : playersControllers)
+        if (KvTopDownCharController* ctrl = c.get()) ctrl->SharedCameraChanged();
     if (useSplitScreen) return;
     rs::Engine& e = engine();
     if (!actualCameraScript) {

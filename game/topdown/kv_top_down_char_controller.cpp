@@ -224,10 +224,12 @@ rs::Vec3 KvTopDownCharController::clampedMove(float h, float v) {
 }
 
 rs::Entity* KvTopDownCharController::sharedCamera() {
-    if (rs::Entity* cam = sharedCam_.get(); cam && cam->activeInHierarchy()) return cam;
-    rs::Entity* cam = engine().find("MutiplayerCamera");
-    sharedCam_ = cam;
-    return cam;
+    if (!sharedCamSearched_) {
+        sharedCam_ = engine().find("MutiplayerCamera");
+        sharedCamSearched_ = true;
+    }
+    rs::Entity* cam = sharedCam_.get();
+    return cam && cam->activeInHierarchy() ? cam : nullptr;
 }
 
 rs::Component* KvTopDownCharController::ShakenCamera() {

@@ -153,11 +153,15 @@ public:
     // The yaw in degrees of the camera rig that makes the controls camera-relative: the parent of
     // the player's camera, else the shared camera's rig, else 0.
     float cameraRigYaw();
-    // The shared camera, found by name and kept while it stays active: characters without a
-    // camera of their own ask every frame, and a scene-wide search each time cost a third of a
-    // crowded survival frame.
+    // The shared camera while it is active, else null. It is searched for by name once, and again
+    // only after `SharedCameraChanged`: characters without a camera of their own ask every frame,
+    // and a scene-wide search each time cost a third of a crowded survival frame (a miss too, in a
+    // scene without one).
     rs::Entity* sharedCamera();
+    // The game setup made or switched the shared camera: the next ask searches again.
+    void SharedCameraChanged() { sharedCamSearched_ = false; }
     rs::Ref<rs::Entity> sharedCam_;
+    bool sharedCamSearched_ = false;
     // The movement input as a vector no longer than 1 (a zero input stays zero).
     static rs::Vec3 clampedMove(float h, float v);
     // The translation speed of the stance the character is in (run, aim, sprint or crouch).

@@ -61,6 +61,9 @@ TEST(TopDownController, WithoutItsOwnCameraTheControlsFollowTheSharedCameraOrThe
     EXPECT_EQ(c.cameraRigYaw(), 0);
     rs::Entity& shared = a.e.createEntity("MutiplayerCamera");
     shared.transform().setRotation(rs::math::angleAxis(90, rs::math::kUp));
+    // The miss is remembered until whoever made the camera says so, as the game setup does.
+    EXPECT_EQ(c.cameraRigYaw(), 0);
+    c.SharedCameraChanged();
     EXPECT_NEAR(c.cameraRigYaw(), 90, 1e-3f);
     // "Up" now runs along the shared camera's view, +x.
     const rs::Vec3 start = a.character().transform().position();
