@@ -69,7 +69,7 @@ TEST(ArenaContentTest, TheSurvivalArenaHasEveryHazardItShows) {
         const rs::Material& m = area->drawnMaterial();
         EXPECT_EQ(m.shader, rs::ShaderKind::Transparent);
         EXPECT_LT(m.color().a, 1.0f);
-        EXPECT_NE(m.color(), rs::Color(1, 1, 1, 0.2f)) << "tinted by its kind";
+        EXPECT_NE(m.color(), (rs::Color{1, 1, 1, 0.2f})) << "tinted by its kind";
         const rs::Vec3 size = area->transform().lossyScale();
         EXPECT_NEAR(size.x, 2 * t->awarnessDistance, 1e-3f);
         EXPECT_LT(size.y, 0.1f);
