@@ -116,6 +116,15 @@ float yawOf(const rs::Transform& t) {
     return std::atan2(f.x, f.z) * rs::math::kRadToDeg;
 }
 
+// The yaw of the screen's "up" on the ground for a camera looking down at any pitch: forward and
+// up lean the same way, and their sum never vanishes, even looking straight down.
+float viewYaw(const rs::Transform& camera) {
+    rs::Vec3 f = camera.forward() + camera.up();
+    f.y = 0;
+    if (glm::length(f) < 1e-5f) return 0;
+    return std::atan2(f.x, f.z) * rs::math::kRadToDeg;
+}
+
 rs::Quat slerpClamped(const rs::Quat& a, const rs::Quat& b, float t) {
     return glm::slerp(a, b, rs::math::clamp01(t));
 }
@@ -238,10 +247,21 @@ rs::Component* KvTopDownCharController::ShakenCamera() {
 }
 
 float KvTopDownCharController::cameraRigYaw() {
-    if (rs::Entity* cam = m_Cam.get())
-        if (rs::Transform* rig = cam->transform().parent()) return yawOf(*rig);
-    // No camera of its own: the shared camera's rig, else the world's axes.
-    if (rs::Entity* shared = sharedCamera()) return yawOf(shared->transform());
+    // The camera the player is seen through, as for the mouse aim: its own while its rig draws.
+    rs::Entity* own = m_Cam.get();
+    if (own && own->activeInHierarchy())
+        if (rs::Transform* rig = own->transform().parent()) return yawOf(*rig);
+    // Else the way the shared camera looks. Its rig is no answer: the pivot under it turns the
+    // view (by 135 degrees in the shipped template), so the rig's own yaw sent "up" diagonally
+    // across the screen.
+    if (rs::Entity* shared = sharedCamera()) {
+        if (const rs::Camera* view = shared->getComponentInChildren<rs::Camera>())
+            return viewYaw(view->transform());
+        return yawOf(shared->transform());
+    }
+    // A rig switched off with nothing shared in its place still knows its way.
+    if (own)
+        if (rs::Transform* rig = own->transform().parent()) return yawOf(*rig);
     return 0;
 }
 

@@ -150,8 +150,8 @@ public:
 
     // The input name at `index` of this player's map ("" past its end).
     const std::string& inputName(int index) const;
-    // The yaw in degrees of the camera rig that makes the controls camera-relative: the parent of
-    // the player's camera, else the shared camera's rig, else 0.
+    // The yaw in degrees that makes the controls screen-relative: the player's own rig while its
+    // camera draws, else the shared camera's view, else the own rig, else 0.
     float cameraRigYaw();
     // The shared camera while it is active, else null. It is searched for by name once, and again
     // only after `SharedCameraChanged`: characters without a camera of their own ask every frame,

@@ -691,4 +691,37 @@ TEST(CouchTest, PlayerOnesMouseAimsThroughTheCameraThePlayerIsSeenThrough) {
     }
 }
 
+// The keys move player 1 along the screen of the camera it is seen through, W up and D right, in
+// split screen and under the shared camera (whose rig is turned against its view). The screen's
+// up on the ground is where the camera's forward and up lean; its right is the camera's right.
+TEST(CouchTest, TheKeysMovePlayerOneAlongTheScreenItIsSeenOn) {
+    auto flat = [](rs::Vec3 v) { return glm::normalize(rs::Vec2(v.x, v.z)); };
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split screen" : "shared camera");
+        Couch c;
+        c.load("TD_DeathMatch");
+        twoPlayerRigs(c, split);
+        auto* setup = c.e.findObjectOfType<KvGameSetup>();
+        game::KvTopDownCharController* p1 = setup->playersControllers[0].get();
+        rs::Camera* view = split ? p1->CamScript->rigCamera()
+                                 : setup->actualCameraScript->entity().getComponentInChildren<rs::Camera>();
+        ASSERT_NE(view, nullptr);
+        const rs::Transform& eye = view->transform();
+        for (rs::Key k : {rs::Key::W, rs::Key::D}) {
+            SCOPED_TRACE(k == rs::Key::W ? "W" : "D");
+            const rs::Vec3 from = p1->transform().position();
+            c.e.input().pressKey(k);
+            c.te.seconds(0.8);
+            c.e.input().releaseKey(k);
+            c.te.seconds(0.5);
+            const rs::Vec3 moved = p1->transform().position() - from;
+            ASSERT_GT(glm::length(moved), 1.0f);
+            const rs::Vec2 want = k == rs::Key::W ? flat(eye.forward() + eye.up()) : flat(eye.right());
+            EXPECT_GT(glm::dot(flat(moved), want), std::cos(10.0f * rs::math::kDegToRad))
+                << "moved " << moved.x << ", " << moved.z << ", the screen's way " << want.x << ", "
+                << want.y;
+        }
+    }
+}
+
 }  // namespace
