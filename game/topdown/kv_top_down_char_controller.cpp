@@ -109,20 +109,21 @@ rs::Quat yawOnly(const rs::Quat& q) {
     return rs::math::lookRotation(glm::normalize(f));
 }
 
-float yawOf(const rs::Transform& t) {
-    rs::Vec3 f = t.forward();
+// The yaw in degrees of a direction on the ground (0 along +z); 0 for a vertical one.
+float yawOfDirection(rs::Vec3 f) {
     f.y = 0;
     if (glm::length(f) < 1e-5f) return 0;
     return std::atan2(f.x, f.z) * rs::math::kRadToDeg;
 }
 
+float yawOf(const rs::Transform& t) {
+    return yawOfDirection(t.forward());
+}
+
 // The yaw of the screen's "up" on the ground for a camera looking down at any pitch: forward and
 // up lean the same way, and their sum never vanishes, even looking straight down.
 float viewYaw(const rs::Transform& camera) {
-    rs::Vec3 f = camera.forward() + camera.up();
-    f.y = 0;
-    if (glm::length(f) < 1e-5f) return 0;
-    return std::atan2(f.x, f.z) * rs::math::kRadToDeg;
+    return yawOfDirection(camera.forward() + camera.up());
 }
 
 rs::Quat slerpClamped(const rs::Quat& a, const rs::Quat& b, float t) {
@@ -249,8 +250,8 @@ rs::Component* KvTopDownCharController::ShakenCamera() {
 float KvTopDownCharController::cameraRigYaw() {
     // The camera the player is seen through, as for the mouse aim: its own while its rig draws.
     rs::Entity* own = m_Cam.get();
-    if (own && own->activeInHierarchy())
-        if (rs::Transform* rig = own->transform().parent()) return yawOf(*rig);
+    rs::Transform* rig = own ? own->transform().parent() : nullptr;
+    if (rig && own->activeInHierarchy()) return yawOf(*rig);
     // Else the way the shared camera looks. Its rig is no answer: the pivot under it turns the
     // view (by 135 degrees in the shipped template), so the rig's own yaw sent "up" diagonally
     // across the screen.
@@ -260,9 +261,7 @@ float KvTopDownCharController::cameraRigYaw() {
         return yawOf(shared->transform());
     }
     // A rig switched off with nothing shared in its place still knows its way.
-    if (own)
-        if (rs::Transform* rig = own->transform().parent()) return yawOf(*rig);
-    return 0;
+    return rig ? yawOf(*rig) : 0;
 }
 
 uint32_t KvTopDownCharController::ownLayersMask() const {

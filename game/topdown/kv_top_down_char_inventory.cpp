@@ -354,7 +354,6 @@ void KvTopDownCharInventory::SetPlayerColors(int scheme, int index, const KvPlay
     for (const rs::Ref<rs::Renderer>& ref : MeshRenderers) {
         rs::Renderer* r = ref.get();
         if (!r) continue;
-        if (scheme == TeamColors) engine().log().info("{}", index);
         // The colour goes to the mask of a shader that has one; the engine's own shaders have no
         // mask, so there it is the mesh's colour, or the recolouring would not show.
         if (r->drawnMaterial().hasProperty("_MaskedColorA"))

@@ -669,16 +669,24 @@ TEST(CouchTest, OnlyPadOnesStickMovesPlayerOnesMenuHighlightAndBrowsing) {
     }
 }
 
+// Player 1 of a two-player death match and the camera it is seen through: its own rig in split
+// screen, the shared camera otherwise.
+void playerOneAndView(Couch& c, bool split, game::KvTopDownCharController*& p1, rs::Camera*& view) {
+    auto* setup = c.e.findObjectOfType<KvGameSetup>();
+    p1 = setup->playersControllers[0].get();
+    view = split ? p1->CamScript->rigCamera()
+                 : setup->actualCameraScript->entity().getComponentInChildren<rs::Camera>();
+}
+
 TEST(CouchTest, PlayerOnesMouseAimsThroughTheCameraThePlayerIsSeenThrough) {
     for (bool split : {false, true}) {
         SCOPED_TRACE(split ? "split screen" : "shared camera");
         Couch c;
         c.load("TD_DeathMatch");
         twoPlayerRigs(c, split);
-        auto* setup = c.e.findObjectOfType<KvGameSetup>();
-        game::KvTopDownCharController* p1 = setup->playersControllers[0].get();
-        rs::Camera* view = split ? p1->CamScript->rigCamera()
-                                 : setup->actualCameraScript->entity().getComponentInChildren<rs::Camera>();
+        game::KvTopDownCharController* p1 = nullptr;
+        rs::Camera* view = nullptr;
+        playerOneAndView(c, split, p1, view);
         ASSERT_NE(view, nullptr);
         const rs::Vec3 target = p1->transform().position() + rs::Vec3(3, 0, 2);
         const rs::Vec3 screen = view->worldToScreenPoint(target);
@@ -701,10 +709,9 @@ TEST(CouchTest, TheKeysMovePlayerOneAlongTheScreenItIsSeenOn) {
         Couch c;
         c.load("TD_DeathMatch");
         twoPlayerRigs(c, split);
-        auto* setup = c.e.findObjectOfType<KvGameSetup>();
-        game::KvTopDownCharController* p1 = setup->playersControllers[0].get();
-        rs::Camera* view = split ? p1->CamScript->rigCamera()
-                                 : setup->actualCameraScript->entity().getComponentInChildren<rs::Camera>();
+        game::KvTopDownCharController* p1 = nullptr;
+        rs::Camera* view = nullptr;
+        playerOneAndView(c, split, p1, view);
         ASSERT_NE(view, nullptr);
         const rs::Transform& eye = view->transform();
         for (rs::Key k : {rs::Key::W, rs::Key::D}) {
